@@ -1,0 +1,75 @@
+#include "frame/CommonDm.h"
+
+#include "frame/DataManage.h"
+#include "frame/PosApplication.h"
+#include "frame/Public.h"
+#include "platform/Settings.h"
+
+#include <QSysInfo>
+
+TCommonDm *CommonDm = nullptr;
+
+namespace DbSettings {
+
+QString userName()
+{
+    return Settings::value(Settings::DbUserKey, QStringLiteral("sa")).toString();
+}
+
+QString password()
+{
+    return Settings::value(Settings::DbPasswordKey, QStringLiteral("ZX731804265")).toString();
+}
+
+QString databaseName()
+{
+    return Settings::value(QStringLiteral("POS/Database"), QStringLiteral("POS")).toString();
+}
+
+} // namespace DbSettings
+
+TCommonDm::TCommonDm(QObject *parent) : QObject(parent)
+{
+    // The global is set before the creation handler runs, as code called from it may use it.
+    CommonDm = this;
+    runGuarded([this] { DataModuleCreate(); });
+}
+
+TCommonDm::~TCommonDm()
+{
+    DataModuleDestroy();
+    if (CommonDm == this)
+        CommonDm = nullptr;
+}
+
+QString TCommonDm::LocalComputerName()
+{
+    return QSysInfo::machineHostName().left(255);
+}
+
+QString TCommonDm::ReadServerName()
+{
+    if (!Settings::contains(Settings::ServerNameKey))
+        Settings::setValue(Settings::ServerNameKey, LocalComputerName());
+    return Settings::value(Settings::ServerNameKey).toString();
+}
+
+void TCommonDm::DataModuleCreate()
+{
+    ADOCnt.close();
+    const QString serverName = ReadServerName();
+    ADOCnt.setParams(ConnectionParams::fromServerName(serverName, DbSettings::databaseName(),
+                                                      DbSettings::userName(), DbSettings::password()));
+    delete DataManage;
+    DataManage = new TDataManage(&ADOCnt);
+    qryPublic.close();
+    qryPublic.setSql(QStringLiteral("select * from Company"));
+    qryPublic.open();
+    PublicObj->CompanyName = qryPublic.rs().isEmpty() ? QString() : qryPublic.rs().text(QStringLiteral("Company_Name"));
+}
+
+void TCommonDm::DataModuleDestroy()
+{
+    delete DataManage;
+    DataManage = nullptr;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Connection.h"
+#include "platform/Query.h"
+
+#include <QObject>
+
+// The shared data module: the program's one connection and its scratch query.
+class TCommonDm : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TCommonDm(QObject *parent = nullptr);
+    ~TCommonDm() override;
+
+    static QString LocalComputerName();
+    QString ReadServerName();
+
+    Connection ADOCnt;
+    Query qryPublic{&ADOCnt};
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+};
+
+extern TCommonDm *CommonDm;
+
+// Connection settings; their defaults are those of the shop's installation.
+namespace DbSettings {
+QString userName();
+QString password();
+QString databaseName();
+}

@@ -1,0 +1,217 @@
+#include "frame/DataManage.h"
+
+#include "platform/AppException.h"
+#include "platform/SqlLiteral.h"
+
+#include <QPointer>
+
+TDataManage *DataManage = nullptr;
+
+namespace {
+
+const QString RecordStatusField = QStringLiteral("RecordStatus");
+
+QString statusText(UpdateStatus status)
+{
+    switch (status) {
+    case UpdateStatus::Inserted: return QStringLiteral("INSERT");
+    case UpdateStatus::Modified: return QStringLiteral("UPDATE");
+    case UpdateStatus::Deleted: return QStringLiteral("DELETE");
+    case UpdateStatus::Unchanged: break;
+    }
+    return {};
+}
+
+QString hexBytes(const QByteArray &bytes)
+{
+    return Sql::quoted(QStringLiteral("\\x") + QString::fromLatin1(bytes.toHex().toUpper()));
+}
+
+} // namespace
+
+TDataManage::TDataManage(Connection *connection) : m_connection(connection) {}
+
+RecordsetPtr TDataManage::OpenQuery(const QString &sql)
+{
+    try {
+        return m_connection->query(sql);
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("查询数据失败，请检查语法是否正确！"));
+    }
+}
+
+void TDataManage::ExecuteCommand(const QString &sql)
+{
+    try {
+        m_connection->execute(sql);
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("执行命令失败，请检查语法是否正确！"));
+    }
+}
+
+RecordsetPtr TDataManage::GetTableInfo(const QString &tableName)
+{
+    return OpenQuery(QStringLiteral("select * from usp_GetTableInfo(%1)").arg(Sql::quoted(tableName)));
+}
+
+RecordsetPtr TDataManage::GetChanges(Recordset &recordset)
+{
+    recordset.post();
+    auto changes = std::make_shared<Recordset>();
+    for (const FieldDef &field : recordset.fields())
+        changes->addField(field.name, field.type, field.size, field.dbType);
+    changes->addField(RecordStatusField, FieldType::String, 20);
+
+    const Recordset::Bookmark position = recordset.bookmark();
+    recordset.setPendingFilter(true);
+    for (int row = 0; row < recordset.recordCount(); ++row) {
+        const UpdateStatus status = recordset.statusAt(row);
+        QVector<QVariant> values(changes->fieldCount());
+        for (int c = 0; c < recordset.fieldCount(); ++c) {
+            values[c] = status == UpdateStatus::Deleted ? recordset.oldValueAt(row, c)
+                                                        : recordset.valueAt(row, c);
+        }
+        values[recordset.fieldCount()] = statusText(status);
+        changes->loadRow(std::move(values));
+    }
+    recordset.setPendingFilter(false);
+    recordset.gotoBookmark(position);
+    changes->first();
+    return changes;
+}
+
+RecordsetPtr TDataManage::keptColumns(const Recordset &metadata, const Recordset &changeSet)
+{
+    auto kept = std::make_shared<Recordset>();
+    for (const FieldDef &field : metadata.fields())
+        kept->addField(field.name, field.type, field.size, field.dbType);
+    const int nameColumn = metadata.requireField(QStringLiteral("Column_Name"));
+    for (int row = 0; row < metadata.recordCount(); ++row) {
+        if (!changeSet.hasField(metadata.valueAt(row, nameColumn).toString()))
+            continue;
+        QVector<QVariant> values(metadata.fieldCount());
+        for (int c = 0; c < metadata.fieldCount(); ++c)
+            values[c] = metadata.valueAt(row, c);
+        kept->loadRow(std::move(values));
+    }
+    return kept;
+}
+
+void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
+{
+    const RecordsetPtr metadata = GetTableInfo(tableName);
+    const int nameColumn = metadata->requireField(QStringLiteral("Column_Name"));
+    const int keyColumn = metadata->requireField(QStringLiteral("IsKey"));
+    QString key;
+    bool softDelete = false;
+    for (int row = 0; row < metadata->recordCount(); ++row) {
+        const QString name = metadata->valueAt(row, nameColumn).toString();
+        if (key.isEmpty() && metadata->valueAt(row, keyColumn).toBool())
+            key = name;
+        if (name.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
+            softDelete = true;
+    }
+    const RecordsetPtr columns = keptColumns(*metadata, changeSet);
+
+    for (changeSet.first(); !changeSet.eof(); changeSet.next()) {
+        try {
+            m_connection->execute(statementFor(tableName, *columns, changeSet, key, softDelete));
+        } catch (const std::exception &) {
+            throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
+        }
+    }
+}
+
+QString TDataManage::statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
+                                  const QString &keyColumn, bool softDelete) const
+{
+    const QString status = row.text(RecordStatusField);
+    const QString where = QStringLiteral(" Where %1=%2").arg(keyColumn,
+        keyColumn.isEmpty() || !row.hasField(keyColumn) ? QString() : Sql::quoted(row.text(keyColumn)));
+    if (status == QLatin1String("INSERT"))
+        return QStringLiteral("Insert into %1(%2) Values(%3)")
+            .arg(tableName, BuildColumnList(columns), BuildValueList(columns, row));
+    if (status == QLatin1String("UPDATE"))
+        return QStringLiteral("Update %1 Set %2").arg(tableName, BuildSetList(columns, row)) + where;
+    if (softDelete)
+        return QStringLiteral("Update %1 Set Enable=false").arg(tableName) + where;
+    return QStringLiteral("Delete from %1").arg(tableName) + where;
+}
+
+QString TDataManage::BuildColumnList(const Recordset &metadata)
+{
+    const int nameColumn = metadata.requireField(QStringLiteral("Column_Name"));
+    QStringList names;
+    for (int row = 0; row < metadata.recordCount(); ++row)
+        names << metadata.valueAt(row, nameColumn).toString();
+    return names.join(QLatin1Char(','));
+}
+
+QString TDataManage::BuildValueList(const Recordset &metadata, const Recordset &row)
+{
+    const int nameColumn = metadata.requireField(QStringLiteral("Column_Name"));
+    const int typeColumn = metadata.requireField(QStringLiteral("Column_Type"));
+    QStringList values;
+    for (int r = 0; r < metadata.recordCount(); ++r)
+        values << FormatSqlValue(row, metadata.valueAt(r, nameColumn).toString(),
+                                 metadata.valueAt(r, typeColumn).toString().toLower());
+    return values.join(QLatin1Char(','));
+}
+
+QString TDataManage::BuildSetList(const Recordset &metadata, const Recordset &row)
+{
+    const int nameColumn = metadata.requireField(QStringLiteral("Column_Name"));
+    const int typeColumn = metadata.requireField(QStringLiteral("Column_Type"));
+    QStringList pairs;
+    for (int r = 0; r < metadata.recordCount(); ++r) {
+        const QString name = metadata.valueAt(r, nameColumn).toString();
+        pairs << name + QLatin1Char('=')
+                + FormatSqlValue(row, name, metadata.valueAt(r, typeColumn).toString().toLower());
+    }
+    return pairs.join(QLatin1Char(','));
+}
+
+QString TDataManage::FormatSqlValue(const Recordset &row, const QString &columnName, const QString &columnType)
+{
+    const QVariant value = row.value(columnName);
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("null");
+    static const QStringList integers{"bigint", "integer", "int", "smallint", "int2", "int4", "int8"};
+    static const QStringList decimals{"numeric", "decimal", "double precision", "float8", "real", "float4", "money"};
+    static const QStringList stamps{"timestamp", "timestamp without time zone", "timestamptz",
+                                    "timestamp with time zone", "date"};
+    static const QStringList texts{"character varying", "varchar", "text", "character", "char", "bpchar",
+                                   "citext", "uuid", "name"};
+    if (integers.contains(columnType))
+        return QString::number(value.toLongLong());
+    if (columnType == QLatin1String("boolean") || columnType == QLatin1String("bool"))
+        return Sql::boolean(value.toBool());
+    if (decimals.contains(columnType))
+        return Sql::number(value.toDouble());
+    if (stamps.contains(columnType))
+        return Sql::quoted(DateTimeToSqlText(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
+                                                                                : value.toDateTime()));
+    if (texts.contains(columnType))
+        return Sql::quoted(value.toString());
+    if (columnType == QLatin1String("bytea"))
+        return hexBytes(value.toByteArray());
+    return {};
+}
+
+QString TDataManage::DateTimeToSqlText(const QDateTime &value)
+{
+    return Sql::dateTimeText(value);
+}
+
+void TDataManage::SaveDataSet(const QString &tableName, Recordset &recordset)
+{
+    const RecordsetPtr changes = GetChanges(recordset);
+    ApplyChanges(tableName, *changes);
+    // The rows stay pending until the caller's transaction has committed, so a failed save
+    // can be made again.
+    QPointer<Recordset> saved(&recordset);
+    m_connection->whenCommitted([saved] {
+        if (saved)
+            saved->acceptChanges();
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Connection.h"
+#include "platform/Query.h"
+
+#include <QDateTime>
+
+// Reads SELECT statements into disconnected recordsets and writes their pending rows back as
+// generated INSERT, UPDATE and DELETE statements built from the table's metadata.
+class TDataManage
+{
+public:
+    explicit TDataManage(Connection *connection);
+
+    RecordsetPtr OpenQuery(const QString &sql);
+    void ExecuteCommand(const QString &sql);
+    RecordsetPtr GetTableInfo(const QString &tableName);
+    RecordsetPtr GetChanges(Recordset &recordset);
+    void ApplyChanges(const QString &tableName, Recordset &changeSet);
+    void SaveDataSet(const QString &tableName, Recordset &recordset);
+
+    // Statement builders over the metadata rows that remain for a call.
+    static QString BuildColumnList(const Recordset &metadata);
+    static QString BuildValueList(const Recordset &metadata, const Recordset &row);
+    static QString BuildSetList(const Recordset &metadata, const Recordset &row);
+    static QString FormatSqlValue(const Recordset &row, const QString &columnName, const QString &columnType);
+    static QString DateTimeToSqlText(const QDateTime &value);
+
+private:
+    static RecordsetPtr keptColumns(const Recordset &metadata, const Recordset &changeSet);
+    QString statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
+                         const QString &keyColumn, bool softDelete) const;
+
+    Connection *m_connection;
+};
+
+extern TDataManage *DataManage;

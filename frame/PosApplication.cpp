@@ -1,0 +1,38 @@
+#include "frame/PosApplication.h"
+
+#include "frame/Dialogs.h"
+#include "platform/AppException.h"
+
+PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool PosApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        showError(error);
+    } catch (...) {
+        showError(AppException(QStringLiteral("发生了未知错误！")));
+    }
+    return false;
+}
+
+void PosApplication::showError(const std::exception &error)
+{
+    const auto *appError = dynamic_cast<const AppException *>(&error);
+    const QString text = appError ? appError->message() : QString::fromLocal8Bit(error.what());
+    const QString caption = QApplication::applicationDisplayName().isEmpty()
+        ? QStringLiteral("错误") : QApplication::applicationDisplayName();
+    Dialogs::error(text, nullptr, caption);
+}
+
+bool runGuarded(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &error) {
+        PosApplication::showError(error);
+    }
+    return false;
+}

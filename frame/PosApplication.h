@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+// The application object of the programs: no exception ever crosses Qt's event loop; an error
+// raised by a handler is shown in the error box and the action ends.
+class PosApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    PosApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows the message of an error in the application's error box.
+    static void showError(const std::exception &error);
+};
+
+// Runs a step whose errors are shown and do not stop the caller (creation handlers).
+// Returns false when the step raised an error.
+bool runGuarded(const std::function<void()> &step);

@@ -1,0 +1,257 @@
+#include "platform/Connection.h"
+
+#include "platform/AppException.h"
+
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Type OIDs of PostgreSQL's built-in types (pg_type.dat); others, citext among them, read as text.
+enum Oid_ : Oid {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, NumericOid = 1700, DateOid = 1082,
+    TimestampOid = 1114, TimestampTzOid = 1184, VarcharOid = 1043, BpcharOid = 1042,
+};
+
+struct TypeInfo
+{
+    FieldType type;
+    const char *dbType;
+};
+
+TypeInfo typeOf(Oid oid)
+{
+    switch (oid) {
+    case BoolOid: return {FieldType::Boolean, "boolean"};
+    case ByteaOid: return {FieldType::Bytes, "bytea"};
+    case Int8Oid: return {FieldType::BigInt, "bigint"};
+    case Int2Oid: return {FieldType::Integer, "smallint"};
+    case Int4Oid: return {FieldType::Integer, "integer"};
+    case OidOid: return {FieldType::BigInt, "oid"};
+    case Float4Oid: return {FieldType::Double, "real"};
+    case Float8Oid: return {FieldType::Double, "double precision"};
+    case NumericOid: return {FieldType::Double, "numeric"};
+    case DateOid: return {FieldType::Date, "date"};
+    case TimestampOid: return {FieldType::DateTime, "timestamp without time zone"};
+    case TimestampTzOid: return {FieldType::DateTime, "timestamp with time zone"};
+    case VarcharOid: return {FieldType::String, "character varying"};
+    case BpcharOid: return {FieldType::String, "character"};
+    default: return {FieldType::String, "text"};
+    }
+}
+
+QVariant parseValue(FieldType type, const char *text, int length)
+{
+    switch (type) {
+    case FieldType::Boolean:
+        return text[0] == 't';
+    case FieldType::Integer:
+        return QByteArray(text, length).toInt();
+    case FieldType::BigInt:
+        return QByteArray(text, length).toLongLong();
+    case FieldType::Double:
+        return QByteArray(text, length).toDouble();
+    case FieldType::Date:
+        return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+    case FieldType::DateTime: {
+        // "2008-03-05 09:07:00[.fff][+zz]" with DateStyle ISO
+        QString stamp = QString::fromLatin1(text, length);
+        stamp.replace(10, 1, QLatin1Char('T'));
+        QDateTime value = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+        if (!value.isValid())
+            value = QDateTime::fromString(stamp.left(19), Qt::ISODate);
+        return value.toLocalTime();
+    }
+    case FieldType::Bytes: {
+        size_t size = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        QByteArray value(reinterpret_cast<const char *>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return value;
+    }
+    case FieldType::String:
+        break;
+    }
+    return QString::fromUtf8(text, length);
+}
+
+QString serverText(const pg_conn *conn, const PGresult *result)
+{
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    return QString::fromUtf8(message).trimmed();
+}
+
+} // namespace
+
+struct Connection::Result
+{
+    std::unique_ptr<PGresult, decltype(&PQclear)> handle{nullptr, &PQclear};
+};
+
+ConnectionParams ConnectionParams::fromServerName(const QString &serverName, const QString &database,
+                                                  const QString &user, const QString &password)
+{
+    ConnectionParams params{serverName.trimmed(), {}, database, user, password};
+    const int slash = params.host.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        params.port = params.host.mid(slash + 1).trimmed();
+        params.host = params.host.left(slash).trimmed();
+    }
+    if (params.host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0
+        || params.host == QLatin1String("."))
+        params.host = QStringLiteral("localhost");
+    return params;
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setParams(const ConnectionParams &params)
+{
+    close();
+    m_params = params;
+}
+
+bool Connection::isOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+void Connection::open()
+{
+    close();
+    const QByteArray host = m_params.host.toUtf8();
+    const QByteArray port = m_params.port.toUtf8();
+    const QByteArray dbname = m_params.database.toUtf8();
+    const QByteArray user = m_params.user.toUtf8();
+    const QByteArray password = m_params.password.toUtf8();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const QByteArray options = "-c DateStyle=ISO,YMD -c standard_conforming_strings=on"
+        + (zone.isEmpty() ? QByteArray() : " -c TimeZone=" + zone);
+    // Keyword arrays: a typed server name can never add other connection parameters.
+    std::vector<const char *> keys{"dbname", "user", "password", "client_encoding",
+                                   "options", "connect_timeout", "application_name"};
+    std::vector<const char *> values{dbname.constData(), user.constData(), password.constData(),
+                                     "UTF8", options.constData(), "5", "VelmarPOS"};
+    if (!host.isEmpty()) {
+        keys.push_back("host");
+        values.push_back(host.constData());
+    }
+    if (!port.isEmpty()) {
+        keys.push_back("port");
+        values.push_back(port.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString message = serverText(m_conn, nullptr);
+        close();
+        throw DbException(message);
+    }
+    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+}
+
+void Connection::close()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_inTransaction = false;
+    m_commitActions.clear();
+}
+
+void Connection::ensureOpen()
+{
+    if (!isOpen())
+        open();
+}
+
+Connection::Result Connection::run(const QString &sql)
+{
+    ensureOpen();
+    Result result;
+    result.handle.reset(PQexec(m_conn, sql.toUtf8().constData()));
+    const ExecStatusType status = result.handle ? PQresultStatus(result.handle.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw DbException(serverText(m_conn, result.handle.get()));
+    return result;
+}
+
+RecordsetPtr Connection::query(const QString &sql)
+{
+    const Result result = run(sql);
+    PGresult *res = result.handle.get();
+    auto recordset = std::make_shared<Recordset>();
+    const int columns = PQnfields(res);
+    for (int c = 0; c < columns; ++c) {
+        const TypeInfo info = typeOf(PQftype(res, c));
+        const int modifier = PQfmod(res, c);
+        const int size = info.type == FieldType::String && modifier > 4 ? modifier - 4 : 0;
+        recordset->addField(QString::fromUtf8(PQfname(res, c)), info.type, size,
+                            QString::fromLatin1(info.dbType));
+    }
+    const int rows = PQntuples(res);
+    for (int r = 0; r < rows; ++r) {
+        QVector<QVariant> values(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (!PQgetisnull(res, r, c))
+                values[c] = parseValue(recordset->field(c).type, PQgetvalue(res, r, c),
+                                       PQgetlength(res, r, c));
+        }
+        recordset->loadRow(std::move(values));
+    }
+    recordset->first();
+    return recordset;
+}
+
+int Connection::execute(const QString &sql)
+{
+    const Result result = run(sql);
+    return QByteArray(PQcmdTuples(result.handle.get())).toInt();
+}
+
+void Connection::beginTrans()
+{
+    if (m_inTransaction)
+        throw AppException(QStringLiteral("事务已经开始，不能再次开始！"));
+    execute(QStringLiteral("begin"));
+    m_inTransaction = true;
+}
+
+void Connection::commitTrans()
+{
+    // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_commitActions);
+    m_inTransaction = false;
+    const Result result = run(QStringLiteral("commit"));
+    if (QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
+        throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
+    for (const auto &action : actions)
+        action();
+}
+
+void Connection::whenCommitted(std::function<void()> action)
+{
+    if (m_inTransaction)
+        m_commitActions.push_back(std::move(action));
+    else
+        action();
+}
+
+void Connection::rollbackTrans()
+{
+    m_inTransaction = false;
+    m_commitActions.clear();
+    if (isOpen())
+        run(QStringLiteral("rollback"));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Recordset.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct pg_conn;
+
+struct ConnectionParams
+{
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+
+    // A server name is "host" or "host\port"; the computer's own name means this computer.
+    static ConnectionParams fromServerName(const QString &serverName, const QString &database,
+                                           const QString &user, const QString &password);
+};
+
+// The one database connection of a program: it opens on first use and stays open.
+// Statements are sent as plain text, never scanned for parameter markers.
+// Every failure raises DbException with the server's (or the driver's) own text.
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setParams(const ConnectionParams &params);   // closes an open connection
+    const ConnectionParams &params() const { return m_params; }
+    bool isOpen() const;
+    void open();
+    void close();
+
+    RecordsetPtr query(const QString &sql);             // a statement that returns rows
+    int execute(const QString &sql);                    // returns the count of rows touched
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return m_inTransaction; }
+    // Runs `action` once the open transaction has committed (at once when none is open);
+    // dropped when it rolls back. Recordsets accept their saved rows this way.
+    void whenCommitted(std::function<void()> action);
+
+private:
+    void ensureOpen();
+    struct Result;
+    Result run(const QString &sql);
+
+    ConnectionParams m_params;
+    pg_conn *m_conn = nullptr;
+    bool m_inTransaction = false;
+    std::vector<std::function<void()>> m_commitActions;
+};

@@ -1,0 +1,17 @@
+#include "frame/PosApplication.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Every test program runs with the offscreen platform and a configuration folder of its own.
+int main(int argc, char **argv)
+{
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PosApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
