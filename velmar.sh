@@ -1,0 +1,331 @@
+#!/usr/bin/env bash
+# VelmarPOS set-up: installs what is missing, builds, brings up the project's own
+# PostgreSQL server, creates the database POS from db/, writes the settings, then
+# starts the back office or runs the tests.
+#
+#   ./velmar.sh start     set everything up, then start build/Store
+#   ./velmar.sh test      set everything up, then run the tests
+#   ./velmar.sh db        only the database part (server, role, POS, settings)
+#   ./velmar.sh build     only install and build
+#   ./velmar.sh stop      stop the project's database server
+#   ./velmar.sh resetdb   drop POS and create it again from db/
+#
+# Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
+cd "$ROOT"
+
+PG_BIN=/usr/lib/postgresql/15/bin
+PG_PORT=${VELMAR_PG_PORT:-15432}
+# Defaults of the program's settings POS/UserName and POS/Password.
+DEFAULT_DB_USER=sa
+DEFAULT_DB_PASSWORD=ZX731804265
+DB_USER=${VELMAR_DB_USER:-$DEFAULT_DB_USER}
+DB_PASSWORD=${VELMAR_DB_PASSWORD:-$DEFAULT_DB_PASSWORD}
+DB_NAME=POS
+
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
+          libpq-dev postgresql-15 libxlsxwriter-dev libzint-dev fonts-noto-cjk libgtest-dev)
+
+log() { printf 'velmar: %s\n' "$*" >&2; }
+die() { log "$*"; exit 1; }
+
+is_root() { [[ $(id -u) -eq 0 ]]; }
+
+# ---------------------------------------------------------------- packages
+
+install_packages() {
+    local missing=() pkg
+    for pkg in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$pkg")
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return
+    log "installing: ${missing[*]}"
+    local sudo=()
+    if ! is_root; then
+        command -v sudo >/dev/null || die "not root and no sudo; install as root: ${missing[*]}"
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# ---------------------------------------------------------------- build
+
+build() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j"$(nproc)"
+}
+
+# ---------------------------------------------------------------- database server
+
+# PostgreSQL refuses to run as root, so root runs the server as the `postgres`
+# system user; anyone else runs it as themselves.
+if is_root; then PG_ADMIN=postgres; else PG_ADMIN=$(id -un); fi
+
+as_admin() {
+    # cd / because the server user may not be allowed into the caller's folder.
+    if is_root; then
+        (cd / && runuser -u "$PG_ADMIN" -- "$@")
+    else
+        "$@"
+    fi
+}
+
+choose_data_dir() {
+    PG_DATA=$ROOT/.pgdata
+    # The server user must reach the data folder through every parent folder. When
+    # it cannot (e.g. a clone under /root), keep the cluster outside the tree rather
+    # than loosen the permissions of someone's home folder.
+    if is_root && ! runuser -u "$PG_ADMIN" -- test -x "$ROOT" 2>/dev/null; then
+        PG_DATA=/var/tmp/velmarpos-$(printf '%s' "$ROOT" | cksum | cut -d' ' -f1)/pgdata
+        log "the postgres user cannot enter $ROOT; database cluster kept in $PG_DATA"
+    fi
+    # A unix socket path is limited to about 107 bytes.
+    if (( ${#PG_DATA} <= 80 )); then PG_SOCKET_DIR=$PG_DATA; else PG_SOCKET_DIR=/tmp; fi
+    PG_LOG=$PG_DATA/server.log
+}
+
+init_cluster() {
+    [[ -f $PG_DATA/PG_VERSION ]] && return
+    log "creating database cluster in $PG_DATA"
+    mkdir -p "$PG_DATA"
+    is_root && chown "$PG_ADMIN:" "$PG_DATA"
+    chmod 700 "$PG_DATA"
+    as_admin "$PG_BIN/initdb" -D "$PG_DATA" -U "$PG_ADMIN" -E UTF8 --locale=C.UTF-8 \
+        --auth-local=peer --auth-host=scram-sha-256 >/dev/null
+    as_admin sh -c 'cat > "$1"' sh "$PG_DATA/pg_hba.conf" <<EOF
+# The administrator by its system user on the socket; everyone else by password.
+local all $PG_ADMIN peer
+local all all scram-sha-256
+host  all all 127.0.0.1/32 scram-sha-256
+host  all all ::1/128 scram-sha-256
+EOF
+    as_admin sh -c 'echo "include_if_exists = '\''velmar.conf'\''" >> "$1"' sh "$PG_DATA/postgresql.conf"
+}
+
+# Rewritten on every start so that a changed VELMAR_PG_PORT takes effect.
+write_server_conf() {
+    as_admin sh -c 'cat > "$1"' sh "$PG_DATA/velmar.conf" <<EOF
+listen_addresses = '127.0.0.1'
+port = $PG_PORT
+unix_socket_directories = '$PG_SOCKET_DIR'
+EOF
+}
+
+server_running() { as_admin "$PG_BIN/pg_ctl" -D "$PG_DATA" status >/dev/null 2>&1; }
+
+running_port() { sed -n 4p "$PG_DATA/postmaster.pid" 2>/dev/null || true; }
+
+start_server() {
+    write_server_conf
+    if server_running; then
+        [[ $(running_port) == "$PG_PORT" ]] && return
+        log "server runs on port $(running_port); restarting on $PG_PORT"
+        as_admin "$PG_BIN/pg_ctl" -D "$PG_DATA" -w -m fast stop >/dev/null
+    fi
+    log "starting PostgreSQL on 127.0.0.1:$PG_PORT"
+    if ! as_admin "$PG_BIN/pg_ctl" -D "$PG_DATA" -l "$PG_LOG" -w -t 60 start >/dev/null; then
+        tail -n 20 "$PG_LOG" >&2 || true
+        die "the database server did not start (log: $PG_LOG)"
+    fi
+}
+
+wait_ready() {
+    local i
+    for i in $(seq 60); do
+        "$PG_BIN/pg_isready" -q -h 127.0.0.1 -p "$PG_PORT" && return
+        sleep 1
+    done
+    die "the database server on port $PG_PORT is not ready (log: $PG_LOG)"
+}
+
+stop_server() {
+    choose_data_dir
+    if [[ -f $PG_DATA/PG_VERSION ]] && server_running; then
+        as_admin "$PG_BIN/pg_ctl" -D "$PG_DATA" -w -m fast stop
+    else
+        log "the database server is not running"
+    fi
+}
+
+# psql as the cluster's administrator over the socket.
+psql_admin() {
+    as_admin env PGOPTIONS='-c client_min_messages=warning' "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$PG_SOCKET_DIR" -p "$PG_PORT" \
+        -U "$PG_ADMIN" -d postgres "$@"
+}
+
+# psql as the program's database user over TCP, as the programs connect.
+psql_user() {
+    PGPASSWORD=$DB_PASSWORD PGOPTIONS='-c client_min_messages=warning' \
+        "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" "$@"
+}
+
+# Superuser, because the tests create and drop databases from a template.
+ensure_role() {
+    psql_admin -v user="$DB_USER" -v pw="$DB_PASSWORD" <<'EOF'
+select format('create role %I', :'user')
+ where not exists (select 1 from pg_roles where rolname = :'user') \gexec
+alter role :"user" with login superuser password :'pw';
+EOF
+}
+
+db_files() { printf '%s\n' db/*.sql | LC_ALL=C sort | grep -v '^db/\*\.sql$' || true; }
+
+database_exists() {
+    [[ $(psql_admin -tA -v db="$1" <<<"select 1 from pg_database where datname = :'db'") == 1 ]]
+}
+
+# Built under a temporary name and renamed at the end, so a failing db/ file never
+# leaves a half-made POS that a later run would take as finished.
+ensure_database() {
+    database_exists "$DB_NAME" && return
+    local files
+    mapfile -t files < <(db_files)
+    if [[ ${#files[@]} -eq 0 ]]; then
+        log "db/ holds no .sql files yet; database $DB_NAME not created"
+        return
+    fi
+    local tmp=${DB_NAME}_building
+    log "creating database $DB_NAME from ${#files[@]} file(s) in db/"
+    psql_admin -v db="$tmp" -v owner="$DB_USER" <<'EOF'
+drop database if exists :"db" with (force);
+create database :"db" owner :"owner" encoding 'UTF8' template template0;
+EOF
+    local f args=()
+    for f in "${files[@]}"; do args+=(-f "$f"); done
+    if ! psql_user -d "$tmp" "${args[@]}" >/dev/null; then
+        psql_admin -v db="$tmp" <<<'drop database if exists :"db" with (force);'
+        die "db/ failed to apply; database $DB_NAME not created"
+    fi
+    psql_admin -v db="$tmp" -v name="$DB_NAME" <<<'alter database :"db" rename to :"name";'
+}
+
+drop_database() {
+    psql_admin -v db="$DB_NAME" <<<'drop database if exists :"db" with (force);'
+}
+
+check_localhost() {
+    getent ahostsv4 localhost 2>/dev/null | grep -q '^127\.0\.0\.1' ||
+        log "warning: localhost does not resolve to 127.0.0.1; the programs connect to localhost"
+}
+
+server_up() {
+    choose_data_dir
+    init_cluster
+    start_server
+    wait_ready
+    check_localhost
+    ensure_role
+}
+
+# ---------------------------------------------------------------- settings
+
+SETTINGS_FILE=${XDG_CONFIG_HOME:-$HOME/.config}/VelmarPOS/POS.ini
+
+# A value as QSettings writes it in an INI file.
+ini_escape() {
+    local v=$1
+    v=${v//\\/\\\\}
+    v=${v//\"/\\\"}
+    [[ $v == @* ]] && v="@$v"
+    if [[ $v == *[\;,=]* || $v == [[:space:]]* || $v == *[[:space:]] ]]; then v="\"$v\""; fi
+    printf '%s' "$v"
+}
+
+# Sets one key of one group, keeping the rest of the file as it is.
+ini_set() {
+    local file=$1 group=$2 key=$3 value
+    value=$(ini_escape "$4")
+    mkdir -p "$(dirname "$file")"
+    touch "$file"
+    # Passed through ENVIRON: awk -v would undo the backslashes.
+    INI_GROUP="[$group]" INI_KEY=$key INI_LINE="$key=$value" awk '
+        function put() { if (!done) { print ENVIRON["INI_LINE"]; done = 1 } }
+        function flush_blanks() { for (; blanks > 0; blanks--) print "" }
+        { sub(/\r$/, "") }
+        /^[ \t]*\[.*\][ \t]*$/ {
+            if (in_group) put()
+            flush_blanks()
+            h = $0; gsub(/^[ \t]+|[ \t]+$/, "", h)
+            in_group = (h == ENVIRON["INI_GROUP"])
+            print; next
+        }
+        /^[ \t]*$/ { blanks++; next }
+        {
+            flush_blanks()
+            k = $0; sub(/[ \t]*=.*/, "", k); gsub(/^[ \t]+/, "", k)
+            if (in_group && index($0, "=") && k == ENVIRON["INI_KEY"]) { put(); next }
+            print
+        }
+        END {
+            if (in_group) put()
+            if (!done) { if (NR > 0) print ""; print ENVIRON["INI_GROUP"]; put() }
+            flush_blanks()
+        }
+    ' "$file" > "$file.tmp"
+    mv "$file.tmp" "$file"
+}
+
+write_settings() {
+    ini_set "$SETTINGS_FILE" POS ServerName "localhost\\$PG_PORT"
+    # Only overrides are written; the programs know their own defaults.
+    [[ $DB_USER != "$DEFAULT_DB_USER" ]] && ini_set "$SETTINGS_FILE" POS UserName "$DB_USER"
+    [[ $DB_PASSWORD != "$DEFAULT_DB_PASSWORD" ]] && ini_set "$SETTINGS_FILE" POS Password "$DB_PASSWORD"
+    log "settings: $SETTINGS_FILE"
+}
+
+# ---------------------------------------------------------------- commands
+
+setup_db() {
+    server_up
+    ensure_database
+    write_settings
+}
+
+cmd_start() {
+    install_packages
+    setup_db
+    build
+    if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+        log "no display (DISPLAY and WAYLAND_DISPLAY unset); using QT_QPA_PLATFORM=offscreen"
+        export QT_QPA_PLATFORM=offscreen
+    fi
+    exec "$ROOT/build/Store" "$@"
+}
+
+cmd_test() {
+    install_packages
+    setup_db
+    build
+    export POS_TEST_SERVER="localhost\\$PG_PORT"
+    export POS_TEST_USER=$DB_USER
+    export POS_TEST_PASSWORD=$DB_PASSWORD
+    export QT_QPA_PLATFORM=offscreen
+    exec ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+}
+
+cmd_resetdb() {
+    install_packages
+    server_up
+    drop_database
+    ensure_database
+    write_settings
+}
+
+usage() {
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+case ${1:-} in
+    start)   shift; cmd_start "$@" ;;
+    test)    cmd_test ;;
+    db)      install_packages; setup_db ;;
+    build)   install_packages; build ;;
+    stop)    stop_server ;;
+    resetdb) cmd_resetdb ;;
+    *)       usage ;;
+esac
