@@ -74,6 +74,9 @@ as_admin() {
     fi
 }
 
+# Writes stdin to a file in the data folder, which only the server user may enter.
+admin_write() { as_admin tee "$@" >/dev/null; }
+
 choose_data_dir() {
     PG_DATA=$ROOT/.pgdata
     # The server user must reach the data folder through every parent folder. When
@@ -96,19 +99,19 @@ init_cluster() {
     chmod 700 "$PG_DATA"
     as_admin "$PG_BIN/initdb" -D "$PG_DATA" -U "$PG_ADMIN" -E UTF8 --locale=C.UTF-8 \
         --auth-local=peer --auth-host=scram-sha-256 >/dev/null
-    as_admin sh -c 'cat > "$1"' sh "$PG_DATA/pg_hba.conf" <<EOF
+    admin_write "$PG_DATA/pg_hba.conf" <<EOF
 # The administrator by its system user on the socket; everyone else by password.
 local all $PG_ADMIN peer
 local all all scram-sha-256
 host  all all 127.0.0.1/32 scram-sha-256
 host  all all ::1/128 scram-sha-256
 EOF
-    as_admin sh -c 'echo "include_if_exists = '\''velmar.conf'\''" >> "$1"' sh "$PG_DATA/postgresql.conf"
+    echo "include_if_exists = 'velmar.conf'" | admin_write -a "$PG_DATA/postgresql.conf"
 }
 
 # Rewritten on every start so that a changed VELMAR_PG_PORT takes effect.
 write_server_conf() {
-    as_admin sh -c 'cat > "$1"' sh "$PG_DATA/velmar.conf" <<EOF
+    admin_write "$PG_DATA/velmar.conf" <<EOF
 listen_addresses = '127.0.0.1'
 port = $PG_PORT
 unix_socket_directories = '$PG_SOCKET_DIR'
@@ -134,8 +137,7 @@ start_server() {
 }
 
 wait_ready() {
-    local i
-    for i in $(seq 60); do
+    for _ in $(seq 60); do
         "$PG_BIN/pg_isready" -q -h 127.0.0.1 -p "$PG_PORT" && return
         sleep 1
     done
@@ -223,6 +225,8 @@ server_up() {
 
 # ---------------------------------------------------------------- settings
 
+# Where QSettings(IniFormat, UserScope, "VelmarPOS", "POS") looks.
+: "${HOME:=$(getent passwd "$(id -u)" | cut -d: -f6)}"
 SETTINGS_FILE=${XDG_CONFIG_HOME:-$HOME/.config}/VelmarPOS/POS.ini
 
 # A value as QSettings writes it in an INI file.
@@ -304,7 +308,8 @@ cmd_test() {
     export POS_TEST_USER=$DB_USER
     export POS_TEST_PASSWORD=$DB_PASSWORD
     export QT_QPA_PLATFORM=offscreen
-    exec ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+    # A build that registers no tests must not pass.
+    exec ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
 }
 
 cmd_resetdb() {
