@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+class GridView;
+class Recordset;
+class QWidget;
 
 // The program's shared state: who is logged in to which warehouse, the company name, the
 // built-in retail customer and the system options; also home of the shared routines.
@@ -31,7 +36,38 @@ public:
     bool IsPromotion = false;
 
     void LoadOptions();
+
+    // Grids
+    void ExportGridToExcel(GridView *grid);
+    void ExportMasterDetailToExcel(GridView *masterGrid, GridView *detailGrid);
+    void PrintGrid(GridView *grid, const QString &title, bool shrinkToPageWidth, bool landscape,
+                   bool showFooters);
+    void ApplyColumnCaptions(const Recordset *translateQuery, Recordset *dataQuery);
+    void BuildGridColumns(GridView *view);
+    void AddFooterSum(GridView *view, const QString &fieldName);
+    void AddGroupSum(GridView *view, const QString &fieldName);
+    // A null dataset counts as closed.
+    bool HasPendingChanges(Recordset *dataSet);
+    bool ConfirmClose(QWidget *owner, const QString &caption, Recordset *dataSet);
+    void CheckDuplicate(const QString &tableName, const QString &caption, const QString &fieldName,
+                        const QString &where);
+    bool LocateText(Recordset &dataSet, const QString &fieldName, const QString &value);
+    // Columns that grids built from data and the condition dialog leave out.
+    bool IsLeftOutColumn(const QString &fieldName) const;
+
+    // Look-ups and devices
+    double GetMaterialPrice(const QString &materialID, unsigned priceClass);
+    double GetStockQty(const QString &materialID, const QString &color, const QString &spec);
+    QDateTime GetServerTime();
+    void OpenCashBox();
+    QString DigitToCapital(QChar digit) const;
+    QString SplitLines(const QString &text) const;
+    QString GetAppVersion() const;
 };
+
+// The version of a program file: the compiled-in version for the running program, empty text
+// for a file without version information, "-1" when the file cannot be read.
+QString GetFileVersionText(const QString &fileName);
 
 extern TPublic *PublicObj;
 

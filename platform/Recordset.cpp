@@ -8,7 +8,7 @@ Recordset::Recordset(QObject *parent) : QObject(parent) {}
 
 void Recordset::addField(const QString &name, FieldType type, int size, const QString &dbType)
 {
-    m_fields.push_back({name, type, size, dbType});
+    m_fields.push_back({name, type, size, dbType, {}});
     for (Row &row : m_rows) {
         row.current.push_back({});
         row.old.push_back({});
@@ -405,6 +405,19 @@ void Recordset::cancelChanges()
         row.status = UpdateStatus::Unchanged;
     }
     rebuildVisible(keep);
+}
+
+void Recordset::setDisplayLabel(const QString &name, const QString &label)
+{
+    const int index = fieldIndex(name);
+    if (index >= 0)
+        m_fields[index].label = label;
+}
+
+QString Recordset::displayLabel(int index) const
+{
+    const FieldDef &def = m_fields.at(index);
+    return def.label.isEmpty() ? def.name : def.label;
 }
 
 void Recordset::clear()

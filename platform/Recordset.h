@@ -20,6 +20,7 @@ struct FieldDef
     FieldType type = FieldType::String;
     int size = 0;       // characters of a text column, 0 when unlimited or not text
     QString dbType;     // the server's type name, empty for client-made columns
+    QString label;      // caption shown for the field; empty = its name
 };
 
 enum class UpdateStatus { Unchanged, Modified, Inserted, Deleted };
@@ -49,6 +50,8 @@ public:
     int fieldIndex(const QString &name) const;          // ignores case; -1 when missing
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     int requireField(const QString &name) const;         // throws when missing
+    void setDisplayLabel(const QString &name, const QString &label);   // ignored when missing
+    QString displayLabel(int index) const;               // the label, or the name without one
 
     // Rows as read from the server; status Unchanged. Used by the data layer.
     void loadRow(QVector<QVariant> values);

@@ -25,7 +25,40 @@ void RecordsetModel::setColumns(const QStringList &fieldNames)
 {
     beginResetModel();
     m_columns = fieldNames;
+    m_explicitColumns = !fieldNames.isEmpty();
     endResetModel();
+}
+
+void RecordsetModel::clearColumns()
+{
+    beginResetModel();
+    m_columns.clear();
+    m_explicitColumns = true;
+    endResetModel();
+}
+
+void RecordsetModel::addColumn(const QString &fieldName)
+{
+    if (!m_explicitColumns || !m_recordset) {
+        beginResetModel();
+        if (!m_explicitColumns)
+            m_columns.clear();
+        m_columns.append(fieldName);
+        m_explicitColumns = true;
+        endResetModel();
+        return;
+    }
+    const int column = int(m_columns.size());
+    beginInsertColumns({}, column, column);
+    m_columns.append(fieldName);
+    m_explicitColumns = true;
+    endInsertColumns();
+}
+
+FieldType RecordsetModel::columnType(int column) const
+{
+    const int field = fieldOf(column);
+    return field < 0 ? FieldType::String : m_recordset->field(field).type;
 }
 
 QString RecordsetModel::columnField(int column) const
@@ -60,7 +93,7 @@ int RecordsetModel::fieldOf(int column) const
 {
     if (!m_recordset || column < 0)
         return -1;
-    if (m_columns.isEmpty())
+    if (!m_explicitColumns)
         return column < m_recordset->fieldCount() ? column : -1;
     return column < m_columns.size() ? m_recordset->fieldIndex(m_columns.at(column)) : -1;
 }
@@ -74,7 +107,7 @@ int RecordsetModel::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_recordset)
         return 0;
-    return m_columns.isEmpty() ? m_recordset->fieldCount() : int(m_columns.size());
+    return m_explicitColumns ? int(m_columns.size()) : m_recordset->fieldCount();
 }
 
 QVariant RecordsetModel::data(const QModelIndex &index, int role) const
@@ -146,6 +179,14 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const QString name = columnField(section);
-    return m_captions.value(name.toLower(), name);
+    return caption(section);
+}
+
+QString RecordsetModel::caption(int column) const
+{
+    const int field = fieldOf(column);
+    if (field < 0)
+        return column < m_columns.size() ? m_columns.at(column) : QString();
+    const QString name = m_recordset->field(field).name;
+    return m_captions.value(name.toLower(), m_recordset->displayLabel(field));
 }

@@ -19,6 +19,9 @@ public:
 
     // Field names shown as columns, in order; empty = every field.
     void setColumns(const QStringList &fieldNames);
+    void clearColumns();                                 // no columns until some are added
+    void addColumn(const QString &fieldName);
+    FieldType columnType(int column) const;             // String when the column has no field
     QString columnField(int column) const;
     int columnOf(const QString &fieldName) const;       // -1 when not shown
     void setCaption(const QString &fieldName, const QString &caption);
@@ -31,12 +34,18 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The caption of a column: the one set here, else the field's display label.
+    QString caption(int column) const;
 
 private:
-    int fieldOf(int column) const;
+public:
+    int fieldOf(int column) const;              // index of the column's field, -1 when none
+
+private:
 
     RecordsetPtr m_recordset;
     QStringList m_columns;
+    bool m_explicitColumns = false;              // true: m_columns even when empty
     QHash<QString, QString> m_captions;          // lower-case field name -> caption
     QSet<QString> m_readOnly;                    // lower-case field names
     bool m_allReadOnly = false;

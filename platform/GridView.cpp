@@ -1,0 +1,546 @@
+#include "platform/GridView.h"
+
+#include "platform/AppException.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool isNumeric(FieldType type)
+{
+    return type == FieldType::Double || type == FieldType::Integer || type == FieldType::BigInt;
+}
+
+// Editors of numeric columns take numbers only (C locale); an empty text stores null.
+class NumberDelegate : public QStyledItemDelegate
+{
+public:
+    NumberDelegate(RecordsetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (!isNumeric(m_model->columnType(index.column())))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *editor = new QLineEdit(parent);
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        editor->setFrame(false);
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || !isNumeric(m_model->columnType(index.column())))
+            return QStyledItemDelegate::setEditorData(editor, index);
+        const QVariant value = index.data(Qt::EditRole);
+        line->setText(value.isValid() ? QLocale::c().toString(value.toDouble(), 'g', 15) : QString());
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const FieldType type = m_model->columnType(index.column());
+        if (!line || !isNumeric(type))
+            return QStyledItemDelegate::setModelData(editor, model, index);
+        const QString text = line->text().trimmed();
+        if (text.isEmpty()) {
+            model->setData(index, QVariant(), Qt::EditRole);
+            return;
+        }
+        bool ok = false;
+        const QLocale c = QLocale::c();
+        const QVariant value = type == FieldType::Double ? QVariant(c.toDouble(text, &ok))
+                                                         : QVariant(c.toLongLong(text, &ok));
+        if (!ok) {
+            const QString kind = type == FieldType::Double ? QStringLiteral("数字") : QStringLiteral("整数");
+            throw AppException(QStringLiteral("“%1”不是有效的%2，“%3”只能输入%2！")
+                                   .arg(text, kind, m_model->caption(index.column())));
+        }
+        model->setData(index, value, Qt::EditRole);
+    }
+
+private:
+    RecordsetModel *m_model;
+};
+
+} // namespace
+
+// The footer row: one cell under each column, aligned with the header of the shown view.
+class GridFooter : public QWidget
+{
+public:
+    explicit GridFooter(GridView *grid) : QWidget(grid), m_grid(grid)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+    void setHeader(QHeaderView *header) { m_header = header; update(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        if (!m_header)
+            return;
+        const int offset = m_header->mapTo(this, QPoint(0, 0)).x();
+        painter.setPen(palette().mid().color());
+        painter.drawLine(rect().topLeft(), rect().topRight());
+        for (int column = 0; column < m_header->count(); ++column) {
+            if (m_header->isSectionHidden(column))
+                continue;
+            const QRect cell(offset + m_header->sectionViewportPosition(column), 0,
+                             m_header->sectionSize(column), height());
+            const QString text = m_grid->footerText(column);
+            if (text.isEmpty())
+                continue;
+            painter.setPen(palette().windowText().color());
+            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+            painter.setPen(palette().mid().color());
+            painter.drawRect(cell.adjusted(0, 1, -1, -1));
+        }
+    }
+
+private:
+    GridView *m_grid;
+    QHeaderView *m_header = nullptr;
+};
+
+GridView::GridView(QWidget *parent)
+    : QWidget(parent),
+      m_model(new RecordsetModel(this)),
+      m_stack(new QStackedWidget(this)),
+      m_table(new QTableView(this)),
+      m_tree(new QTreeView(this)),
+      m_groupModel(new QStandardItemModel(this)),
+      m_footerBar(new GridFooter(this))
+{
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new NumberDelegate(m_model, m_table));
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    m_tree->setModel(m_groupModel);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setUniformRowHeights(true);
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_tree);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_stack);
+    layout->addWidget(m_footerBar);
+    m_footerBar->setHeader(m_table->horizontalHeader());
+    m_footerBar->hide();
+
+    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
+        connect(header, &QHeaderView::sectionResized, this, &GridView::refreshFooter);
+        connect(header, &QHeaderView::sectionMoved, this, &GridView::refreshFooter);
+        connect(header, &QHeaderView::geometriesChanged, this, &GridView::refreshFooter);
+    }
+    connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::refreshFooter);
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::refreshFooter);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::rebuildGroups);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        rebuildGroups();
+        followRecordset();
+    });
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &GridView::rebuildGroups);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { onViewRowChanged(current.row()); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                const QVariant row = current.siblingAtColumn(0).data(Qt::UserRole);
+                if (row.isValid())
+                    onViewRowChanged(row.toInt());
+            });
+}
+
+GridView::~GridView() = default;
+
+void GridView::setRecordset(RecordsetPtr recordset)
+{
+    for (const auto &connection : m_recordsetConnections)
+        disconnect(connection);
+    m_recordsetConnections.clear();
+    m_model->setRecordset(std::move(recordset));
+    connectRecordset();
+    bestFit();
+}
+
+void GridView::connectRecordset()
+{
+    const RecordsetPtr rs = recordset();
+    if (!rs)
+        return;
+    m_recordsetConnections << connect(rs.get(), &Recordset::currentChanged, this, &GridView::followRecordset);
+    followRecordset();
+}
+
+void GridView::onViewRowChanged(int row)
+{
+    const RecordsetPtr rs = recordset();
+    if (m_syncing || !rs || row < 0 || row == rs->recNo())
+        return;
+    try {
+        rs->moveTo(row);
+    } catch (...) {
+        // The row could not be left (its post was refused): the grid goes back to it.
+        QMetaObject::invokeMethod(this, &GridView::followRecordset, Qt::QueuedConnection);
+        throw;
+    }
+}
+
+void GridView::followRecordset()
+{
+    const RecordsetPtr rs = recordset();
+    const int row = rs ? rs->recNo() : -1;
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_table->selectionModel()->clearCurrentIndex();
+    } else if (m_table->currentIndex().row() != row) {
+        const int column = std::max(m_table->currentIndex().column(), 0);
+        m_table->selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                                   QItemSelectionModel::ClearAndSelect);
+    }
+    m_syncing = false;
+    emit currentRowChanged(row);
+}
+
+void GridView::setColumns(const QStringList &fieldNames)
+{
+    m_model->setColumns(fieldNames);
+}
+
+void GridView::clearColumns()
+{
+    m_model->clearColumns();
+}
+
+void GridView::addColumn(const QString &fieldName, const QString &caption)
+{
+    m_model->addColumn(fieldName);
+    if (!caption.isEmpty())
+        m_model->setCaption(fieldName, caption);
+}
+
+int GridView::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+QString GridView::columnField(int column) const
+{
+    return m_model->columnField(column);
+}
+
+int GridView::columnOf(const QString &fieldName) const
+{
+    return m_model->columnOf(fieldName);
+}
+
+void GridView::setCaption(const QString &fieldName, const QString &caption)
+{
+    m_model->setCaption(fieldName, caption);
+    rebuildGroups();
+}
+
+QString GridView::caption(int column) const
+{
+    return m_model->caption(column);
+}
+
+void GridView::setReadOnly(const QString &fieldName, bool readOnly)
+{
+    m_model->setReadOnly(fieldName, readOnly);
+}
+
+void GridView::setReadOnly(bool readOnly)
+{
+    m_model->setReadOnly(readOnly);
+}
+
+void GridView::setColumnVisible(const QString &fieldName, bool visible)
+{
+    const int column = columnOf(fieldName);
+    if (column < 0)
+        return;
+    m_table->setColumnHidden(column, !visible);
+    m_tree->setColumnHidden(column, !visible);
+    refreshFooter();
+}
+
+QList<int> GridView::visibleColumns() const
+{
+    QList<int> result;
+    const QHeaderView *header = m_table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column < columnCount() && !header->isSectionHidden(column))
+            result << column;
+    }
+    return result;
+}
+
+void GridView::bestFit()
+{
+    QTableView *view = m_table;
+    view->resizeColumnsToContents();
+    const QFontMetrics metrics = view->fontMetrics();
+    for (int column = 0; column < columnCount(); ++column) {
+        const int footerWidth = hasFooter() ? metrics.horizontalAdvance(footerText(column)) + 12 : 0;
+        if (view->columnWidth(column) < footerWidth)
+            view->setColumnWidth(column, footerWidth);
+        m_tree->setColumnWidth(column, view->columnWidth(column));
+    }
+    if (!m_groupField.isEmpty())
+        m_tree->resizeColumnToContents(0);
+    refreshFooter();
+}
+
+int GridView::currentRow() const
+{
+    const RecordsetPtr rs = recordset();
+    return rs ? rs->recNo() : -1;
+}
+
+void GridView::setCurrentRow(int row)
+{
+    if (const RecordsetPtr rs = recordset())
+        rs->moveTo(row);
+}
+
+QString GridView::cellText(int row, int column) const
+{
+    const QModelIndex index = m_model->index(row, column);
+    if (m_model->columnType(column) == FieldType::Boolean)
+        return index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("√") : QString();
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (isNumeric(m_model->columnType(column)) && value.isValid())
+        return numberText(value.toDouble());
+    return value.toString();
+}
+
+QVariant GridView::cellValue(int row, int column) const
+{
+    const int field = m_model->fieldOf(column);
+    return field < 0 ? QVariant() : recordset()->valueAt(row, field);
+}
+
+int GridView::columnWidth(int column) const
+{
+    return m_table->columnWidth(column);
+}
+
+QString GridView::numberText(double value)
+{
+    QString text = QLocale::c().toString(value, 'f', 6);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// ---------------------------------------------------------------- summaries
+
+void GridView::addFooterSummary(const QString &fieldName, SummaryKind kind)
+{
+    m_footer.append({fieldName, kind});
+    m_footerBar->show();
+    refreshFooter();
+}
+
+void GridView::clearFooterSummaries()
+{
+    m_footer.clear();
+    m_footerBar->hide();
+}
+
+std::vector<int> GridView::allRows() const
+{
+    std::vector<int> rows(size_t(m_model->rowCount()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(i);
+    return rows;
+}
+
+QVariant GridView::summaryValue(const std::vector<int> &rows, const Summary &summary) const
+{
+    const RecordsetPtr rs = recordset();
+    const int field = rs ? rs->fieldIndex(summary.field) : -1;
+    if (field < 0)
+        return {};
+    double total = 0;
+    int count = 0;
+    double low = 0;
+    double high = 0;
+    for (int row : rows) {
+        const QVariant value = rs->valueAt(row, field);
+        if (!value.isValid())
+            continue;
+        const double number = value.toDouble();
+        low = count == 0 ? number : std::min(low, number);
+        high = count == 0 ? number : std::max(high, number);
+        total += number;
+        ++count;
+    }
+    switch (summary.kind) {
+    case SummaryKind::Sum: return total;
+    case SummaryKind::Count: return count;
+    case SummaryKind::Min: return count ? QVariant(low) : QVariant();
+    case SummaryKind::Max: return count ? QVariant(high) : QVariant();
+    case SummaryKind::Average: return count ? QVariant(total / count) : QVariant();
+    }
+    return {};
+}
+
+QString GridView::summaryText(const QList<Summary> &summaries, const std::vector<int> &rows, int column) const
+{
+    const QString field = columnField(column);
+    QStringList texts;
+    for (const Summary &summary : summaries) {
+        if (summary.field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        const QVariant value = summaryValue(rows, summary);
+        if (value.isValid())
+            texts << numberText(value.toDouble());
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+QVariant GridView::footerValue(const QString &fieldName) const
+{
+    for (const Summary &summary : m_footer)
+        if (summary.field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return summaryValue(allRows(), summary);
+    return {};
+}
+
+QString GridView::footerText(int column) const
+{
+    return summaryText(m_footer, allRows(), column);
+}
+
+void GridView::refreshFooter()
+{
+    m_footerBar->update();
+}
+
+// ---------------------------------------------------------------- grouping
+
+void GridView::addGroupSummary(const QString &fieldName, SummaryKind kind)
+{
+    m_groupSummaries.append({fieldName, kind});
+    rebuildGroups();
+}
+
+void GridView::setGroupField(const QString &fieldName)
+{
+    m_groupField = fieldName;
+    const bool grouped = !fieldName.isEmpty();
+    m_stack->setCurrentWidget(grouped ? static_cast<QWidget *>(m_tree) : m_table);
+    m_footerBar->setHeader(grouped ? m_tree->header() : m_table->horizontalHeader());
+    rebuildGroups();
+    bestFit();
+}
+
+std::vector<GridView::Group> GridView::groups() const
+{
+    std::vector<Group> result;
+    const RecordsetPtr rs = recordset();
+    const int field = rs && !m_groupField.isEmpty() ? rs->fieldIndex(m_groupField) : -1;
+    if (field < 0)
+        return result;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QVariant key = rs->valueAt(row, field);
+        auto it = std::find_if(result.begin(), result.end(), [&](const Group &group) {
+            return group.key.isValid() == key.isValid() && group.key.toString() == key.toString();
+        });
+        if (it == result.end())
+            it = result.insert(result.end(), Group{key, {}});
+        it->rows.push_back(row);
+    }
+    return result;
+}
+
+QVariant GridView::groupValue(const Group &group, const QString &fieldName) const
+{
+    for (const Summary &summary : m_groupSummaries)
+        if (summary.field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return summaryValue(group.rows, summary);
+    return {};
+}
+
+QString GridView::groupFooterText(const Group &group, int column) const
+{
+    return summaryText(m_groupSummaries, group.rows, column);
+}
+
+QString GridView::groupText(const Group &group) const
+{
+    const int column = columnOf(m_groupField);
+    const QString caption = column >= 0 ? this->caption(column) : m_groupField;
+    const QString value = group.rows.empty() || column < 0 ? group.key.toString()
+                                                           : cellText(group.rows.front(), column);
+    return caption + QStringLiteral(": ") + value;
+}
+
+void GridView::rebuildGroups()
+{
+    refreshFooter();
+    if (m_groupField.isEmpty()) {
+        m_groupModel->clear();
+        return;
+    }
+    m_groupModel->clear();
+    const int columns = columnCount();
+    QStringList headers;
+    for (int column = 0; column < columns; ++column)
+        headers << caption(column);
+    m_groupModel->setHorizontalHeaderLabels(headers);
+    for (const Group &group : groups()) {
+        QList<QStandardItem *> groupRow{new QStandardItem(groupText(group))};
+        for (int row : group.rows) {
+            QList<QStandardItem *> cells;
+            for (int column = 0; column < columns; ++column) {
+                auto *item = new QStandardItem(cellText(row, column));
+                if (isNumeric(m_model->columnType(column)))
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                cells << item;
+            }
+            if (!cells.isEmpty())
+                cells.front()->setData(row, Qt::UserRole);
+            groupRow.front()->appendRow(cells);
+        }
+        if (!m_groupSummaries.isEmpty()) {
+            QList<QStandardItem *> footer;
+            for (int column = 0; column < columns; ++column) {
+                auto *item = new QStandardItem(groupFooterText(group, column));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                footer << item;
+            }
+            groupRow.front()->appendRow(footer);
+        }
+        m_groupModel->appendRow(groupRow);
+        m_tree->setFirstColumnSpanned(m_groupModel->rowCount() - 1, {}, true);
+    }
+    m_tree->expandAll();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/RecordsetModel.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <vector>
+
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QTreeView;
+class GridFooter;
+
+// The grid of the windows: a table over a recordset with column captions, read-only columns,
+// check boxes for flags, editors that take only numbers in numeric columns, a footer row of
+// summaries, an optional grouped display with group summaries, and best fit of the widths.
+// The grid's current row and the recordset's current row follow each other.
+class GridView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class SummaryKind { Sum, Count, Min, Max, Average };
+    struct Summary
+    {
+        QString field;
+        SummaryKind kind = SummaryKind::Sum;
+    };
+    struct Group
+    {
+        QVariant key;               // the group column's value
+        std::vector<int> rows;      // visible rows of the recordset, in order
+    };
+
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    void setRecordset(RecordsetPtr recordset);
+    RecordsetPtr recordset() const { return m_model->recordset(); }
+    RecordsetModel *model() const { return m_model; }
+    QTableView *tableView() const { return m_table; }
+
+    // Columns: every field of the recordset until columns are chosen.
+    void setColumns(const QStringList &fieldNames);
+    void clearColumns();
+    void addColumn(const QString &fieldName, const QString &caption = {});
+    int columnCount() const;
+    QString columnField(int column) const;
+    int columnOf(const QString &fieldName) const;        // -1 when not a column
+    bool hasColumn(const QString &fieldName) const { return columnOf(fieldName) >= 0; }
+    void setCaption(const QString &fieldName, const QString &caption);
+    QString caption(int column) const;
+    void setReadOnly(const QString &fieldName, bool readOnly = true);
+    void setReadOnly(bool readOnly);                     // the whole grid
+    void setColumnVisible(const QString &fieldName, bool visible);
+    QList<int> visibleColumns() const;                   // in the order shown
+
+    // Widths fitted to captions, cells and footer texts.
+    void bestFit();
+
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // Text of a cell as shown (flags as "√" or empty), its value and the column's type.
+    QString cellText(int row, int column) const;
+    QVariant cellValue(int row, int column) const;
+    FieldType columnType(int column) const { return m_model->columnType(column); }
+    int rowCount() const { return m_model->rowCount(); }
+    int columnWidth(int column) const;
+
+    // Footer row of summaries; shown while it has items.
+    void addFooterSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);
+    void clearFooterSummaries();
+    const QList<Summary> &footerSummaries() const { return m_footer; }
+    bool hasFooter() const { return !m_footer.isEmpty(); }
+    QVariant footerValue(const QString &fieldName) const;     // null without a summary there
+    QString footerText(int column) const;
+
+    // Grouping by one column, with summaries in each group's footer.
+    void addGroupSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);
+    const QList<Summary> &groupSummaries() const { return m_groupSummaries; }
+    void setGroupField(const QString &fieldName);            // empty: no grouping
+    QString groupField() const { return m_groupField; }
+    std::vector<Group> groups() const;                       // in order of first appearance
+    QVariant groupValue(const Group &group, const QString &fieldName) const;
+    QString groupFooterText(const Group &group, int column) const;
+    QString groupText(const Group &group) const;             // "caption: value"
+
+    static QString numberText(double value);
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    QVariant summaryValue(const std::vector<int> &rows, const Summary &summary) const;
+    QString summaryText(const QList<Summary> &summaries, const std::vector<int> &rows, int column) const;
+    std::vector<int> allRows() const;
+    void connectRecordset();
+    void onViewRowChanged(int row);
+    void followRecordset();
+    void rebuildGroups();
+    void refreshFooter();
+
+    RecordsetModel *m_model;
+    QStackedWidget *m_stack;
+    QTableView *m_table;
+    QTreeView *m_tree;
+    QStandardItemModel *m_groupModel;
+    GridFooter *m_footerBar;
+    QList<Summary> m_footer;
+    QList<Summary> m_groupSummaries;
+    QString m_groupField;
+    bool m_syncing = false;
+    QList<QMetaObject::Connection> m_recordsetConnections;
+};
