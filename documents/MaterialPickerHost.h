@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Recordset.h"
+
+// Window messages of the document windows, numbered as the windows hand them out.
+constexpr int WM_USER = 0x0400;
+constexpr int WM_MATERIALCHANGED = WM_USER + 1;
+constexpr int WM_RECALCCHECK = WM_USER + 2;
+constexpr int WM_RECALCAMOUNT = WM_USER + 4;
+
+// The document window that opened the material picker, as the picker sees it (in place of the
+// window handle and the message it sends back). For each material the user adds, the picker
+// saves its own pending changes, appends a line with Material_No and Qty 1 to Lines(), calls
+// ReloadMaterials() and then SendMessage() with the number it was handed; the host has
+// completed the line when SendMessage() returns.
+class MaterialPickerHost
+{
+public:
+    virtual ~MaterialPickerHost() = default;
+
+    virtual Recordset *Lines() = 0;                 // the host's line set (qryDetail)
+    virtual void ReloadMaterials() = 0;             // re-reads qryMaterial with its own statement
+    virtual void SendMessage(int message) = 0;      // handled before it returns
+};
