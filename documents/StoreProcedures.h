@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// Calls of the database's number series and document procedures on the program's connection.
+namespace StoreProcedures {
+
+// Number series; any failure raises "连接服务器失败，请检查服务器是否已启动！".
+QString CreateStoreCode(const QString &departmentId, const QString &codeType);
+QString CreateCustCode(const QString &codeType);
+int CreateFlowCode();
+QString CreateMaterialNo();
+
+// Runs a procedure with the one argument `id` that answers with a Status row; a non-empty
+// Status is raised as the message. Server errors pass through as they are.
+void RunWithStatus(const QString &procedure, const QString &id);
+void RunWithStatus(Connection &connection, const QString &procedure, const QString &id);
+
+} // namespace StoreProcedures

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "support/DbTest.h"
+
+#include <QString>
+
+#include <vector>
+
+// A shop with one warehouse, a provider, a customer, a unit and three materials; the user is
+// logged in to the warehouse.
+class DocumentTest : public DbTest
+{
+protected:
+    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
+    static inline const QString Provider = QStringLiteral("{C0000000-0000-0000-0000-000000000001}");
+    static inline const QString Client = QStringLiteral("{C0000000-0000-0000-0000-000000000002}");
+    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
+    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
+    static inline const QString Tea = QStringLiteral("{M0000000-0000-0000-0000-000000000002}");
+    static inline const QString Cake = QStringLiteral("{M0000000-0000-0000-0000-000000000003}");
+
+    struct Line
+    {
+        QString material;
+        double qty;
+        double price;
+    };
+
+    void SetUp() override;
+
+    // A hung document written straight into the tables on `connection` (the test's own when null).
+    QString writeDocument(const QString &code, int storeDir, const QString &partner,
+                          const std::vector<Line> &lines, Connection *connection = nullptr,
+                          double discount = 100, bool cash = false);
+
+    double stockQty(const QString &material);
+    double stockPrice(const QString &material);
+    double stockAmount(const QString &material);
+    double balance(const QString &partner);
+    QString postStatus(const QString &procedure, const QString &id);   // on the test's connection
+
+private:
+    double stock(const QString &column, const QString &material);
+    int m_documents = 0;
+};
