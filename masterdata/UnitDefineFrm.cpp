@@ -1,0 +1,303 @@
+#include "masterdata/UnitDefineFrm.h"
+
+#include "frame/CommonDm.h"
+#include "frame/DataManage.h"
+#include "frame/Dialogs.h"
+#include "frame/PosApplication.h"
+#include "frame/Public.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/GuidText.h"
+#include "platform/KeyPreview.h"
+#include "platform/SqlLiteral.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TUnitDefineFrm *UnitDefineFrm = nullptr;
+
+namespace {
+
+const QString ConnectFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+
+QPushButton *buttonFor(QAction *action)
+{
+    auto *button = new QPushButton(action->text());
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    return button;
+}
+
+} // namespace
+
+TUnitDefineFrm::TUnitDefineFrm(QWidget *parent) : TMdiChildFrm(parent)
+{
+    setWindowTitle(QStringLiteral("单位定义"));
+
+    atSubNew = makeAction(QStringLiteral("新增(K)"), QStringLiteral("Ctrl+K"), &TUnitDefineFrm::atSubNewExecute);
+    atSubExport = makeAction(QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"), &TUnitDefineFrm::atSubExportExecute);
+    atSubPrint = makeAction(QStringLiteral("打印(Y)"), QStringLiteral("Ctrl+Y"), &TUnitDefineFrm::atSubPrintExecute);
+    atSubDelete = makeAction(QStringLiteral("删除(L)"), QStringLiteral("Ctrl+L"), &TUnitDefineFrm::atSubDeleteExecute);
+    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TUnitDefineFrm::atSaveExecute);
+    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TUnitDefineFrm::atCloseExecute);
+
+    auto *tools = new QHBoxLayout;
+    for (QAction *action : {atSubNew, atSubDelete, atSave, atSubExport, atSubPrint, atClose})
+        tools->addWidget(buttonFor(action));
+    tools->addStretch();
+
+    cgdDetail = new GridView;
+    auto *rule = new QLabel(QStringLiteral("相同类别的单位，其换算关系为：单位1×倍数1=单位2×倍数2=单位3×倍数3..."));
+    rule->setStyleSheet(QStringLiteral("color: red;"));
+    rule->setWordWrap(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(cgdDetail, 1);
+    layout->addWidget(rule);
+    setFixedSize(460, 420);
+
+    runGuarded([this] { FormCreate(); });
+    InstallKeyPreview(this, this);
+}
+
+QAction *TUnitDefineFrm::makeAction(const QString &caption, const QString &shortcut,
+                                    void (TUnitDefineFrm::*handler)())
+{
+    auto *action = new QAction(caption, this);
+    action->setShortcut(QKeySequence(shortcut));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TUnitDefineFrm::FormCreate()
+{
+    try {
+        qryMaster = DataManage->OpenQuery(QStringLiteral(
+            "select UnitType_ID, UnitType_Name, Remark, Is_Deleted from UnitType order by Record_Number"));
+        qryDetail = DataManage->OpenQuery(QStringLiteral(
+            "select Unit_ID, UnitType_ID, Unit_Name, Multiple, Remark, Is_Deleted from Unit order by Record_Number"));
+        qryMaster->setOnNewRecord([this](Recordset &rs) { qryMasterAfterInsert(rs); });
+        qryDetail->setOnNewRecord([this](Recordset &rs) { qryDetailAfterInsert(rs); });
+        if (qryMaster->isEmpty()) {
+            qryMaster->append();
+            qryMaster->setValue(QStringLiteral("UnitType_Name"), QStringLiteral("数量"));
+            qryMaster->post();
+        }
+        qryMaster->first();
+    } catch (const std::exception &) {
+        throw AppException(ConnectFailed);
+    }
+    setLink(true);
+    cgdDetail->setRecordset(qryDetail);
+    cgdDetail->setColumns({QStringLiteral("Unit_Name"), QStringLiteral("Remark"), QStringLiteral("Is_Deleted")});
+    cgdDetail->setCaption(QStringLiteral("Unit_Name"), QStringLiteral("单位名称"));
+    cgdDetail->setCaption(QStringLiteral("Remark"), QStringLiteral("备注"));
+    cgdDetail->setCaption(QStringLiteral("Is_Deleted"), QStringLiteral("已作废"));
+    cgdDetail->bestFit();
+}
+
+void TUnitDefineFrm::qryMasterAfterInsert(Recordset &rs)
+{
+    rs.setValue(QStringLiteral("UnitType_ID"), NewGuidText());
+    rs.setValue(QStringLiteral("Is_Deleted"), false);
+}
+
+void TUnitDefineFrm::qryDetailAfterInsert(Recordset &rs)
+{
+    rs.setValue(QStringLiteral("Unit_ID"), NewGuidText());
+    rs.setValue(QStringLiteral("Multiple"), 1);
+    rs.setValue(QStringLiteral("Is_Deleted"), false);
+    if (qryMaster && !qryMaster->isEmpty())
+        rs.setValue(QStringLiteral("UnitType_ID"), qryMaster->text(QStringLiteral("UnitType_ID")));
+}
+
+// The units follow the current unit type; cut, every unit is visible.
+void TUnitDefineFrm::setLink(bool on)
+{
+    if (!qryDetail)
+        return;
+    if (!on) {
+        qryDetail->setRowFilter({});
+        return;
+    }
+    const QString typeId = qryMaster && !qryMaster->isEmpty() ? qryMaster->text(QStringLiteral("UnitType_ID"))
+                                                              : QString();
+    qryDetail->setRowFilter([typeId](const Recordset &rs, int row) {
+        return rs.rawValue(row, rs.fieldIndex(QStringLiteral("UnitType_ID"))).toString() == typeId;
+    });
+}
+
+void TUnitDefineFrm::atSubNewExecute()
+{
+    if (!qryMaster || qryMaster->isEmpty() || !qryDetail)
+        return;
+    qryDetail->append();
+    qryDetail->post();
+    QTableView *table = cgdDetail->tableView();
+    table->setFocus();
+    const int column = cgdDetail->columnOf(QStringLiteral("Unit_Name"));
+    table->setCurrentIndex(table->model()->index(qryDetail->recNo(), column));
+}
+
+void TUnitDefineFrm::atSubExportExecute()
+{
+    PublicObj->ExportGridToExcel(cgdDetail);
+}
+
+void TUnitDefineFrm::atSubPrintExecute()
+{
+    PublicObj->PrintGrid(cgdDetail, QStringLiteral("单位"), false, false, false);
+}
+
+void TUnitDefineFrm::atSubDeleteExecute()
+{
+    if (!qryDetail || qryDetail->isEmpty()
+        || !Dialogs::ask(QStringLiteral("真的要删除此单位吗？"), QStringLiteral("确认"), this))
+        return;
+    Query &query = CommonDm->qryPublic;
+    query.close();
+    query.setSql(QStringLiteral("select * from Unit where Unit_ID=")
+                 + Sql::quoted(qryDetail->text(QStringLiteral("Unit_ID"))));
+    query.open();
+    if (!query.rs().isEmpty())
+        throw AppException(QStringLiteral("此记录已保存至数据库，不允许删除，请标识为作废！"));
+    qryDetail->deleteRow();
+}
+
+void TUnitDefineFrm::atSaveExecute()
+{
+    if (!bothOpen())
+        return;
+    qryMaster->post();
+    qryDetail->post();
+    checkUnits();
+
+    cgdDetail->setUpdatesEnabled(false);
+    setLink(false);
+    const auto restore = qScopeGuard([this] {
+        qryMaster->first();
+        setLink(true);
+        cgdDetail->setUpdatesEnabled(true);
+    });
+    writeUnits();
+    Dialogs::info(QStringLiteral("数据保存成功！"), this);
+}
+
+// Each unit type from the first, then each of its units; the failing row stays current.
+void TUnitDefineFrm::checkUnits()
+{
+    for (qryMaster->first(); !qryMaster->eof(); qryMaster->next()) {
+        if (qryMaster->text(QStringLiteral("UnitType_Name")).trimmed().isEmpty())
+            throw AppException(QStringLiteral("单位类别不允许为空！"));
+        setLink(true);
+        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
+            if (qryDetail->text(QStringLiteral("Unit_Name")).trimmed().isEmpty())
+                throw AppException(QStringLiteral("单位名称不允许为空！"));
+            if (qryDetail->number(QStringLiteral("Multiple")) <= 0)
+                throw AppException(QStringLiteral("换算倍数必须大于零！"));
+        }
+    }
+    qryMaster->first();
+    setLink(true);
+}
+
+// Both change sets in one transaction; the rows stay pending until the commit has succeeded.
+void TUnitDefineFrm::writeUnits()
+{
+    Connection &connection = CommonDm->ADOCnt;
+    connection.beginTrans();
+    try {
+        const RecordsetPtr types = DataManage->GetChanges(*qryMaster);
+        DataManage->ApplyChanges(QStringLiteral("UnitType"), *types);
+        const RecordsetPtr units = DataManage->GetChanges(*qryDetail);
+        DataManage->ApplyChanges(QStringLiteral("Unit"), *units);
+        PublicObj->CheckDuplicate(QStringLiteral("UnitType"), QStringLiteral("单位类别"),
+                                  QStringLiteral("UnitType_Name"), QStringLiteral("Is_Deleted=false"));
+        CheckUnitNames();
+        connection.commitTrans();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+    qryMaster->acceptChanges();
+    qryDetail->acceptChanges();
+}
+
+void TUnitDefineFrm::CheckUnitNames()
+{
+    Query &query = CommonDm->qryPublic;
+    try {
+        query.close();
+        query.setSql(QStringLiteral(" select UnitType_ID,UnitType_Name,Unit_Name,count(*) as Rec_Count from uv_UnitFull"
+                                    " group by UnitType_ID,UnitType_Name,Unit_Name having count(*)>1"));
+        query.open();
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("连接数据库失败！"));
+    }
+    const Recordset &rs = query.rs();
+    if (rs.isEmpty())
+        return;
+    throw AppException(QStringLiteral("单位类别") + rs.text(QStringLiteral("UnitType_Name"))
+                       + QStringLiteral("中不能出现相同的单位名称") + QLatin1Char('"')
+                       + rs.text(QStringLiteral("Unit_Name")) + QLatin1Char('"') + QStringLiteral("！"));
+}
+
+void TUnitDefineFrm::atCloseExecute()
+{
+    close();
+}
+
+bool TUnitDefineFrm::hasAnyPendingChanges()
+{
+    return PublicObj->HasPendingChanges(qryMaster.get()) || PublicObj->HasPendingChanges(qryDetail.get());
+}
+
+bool TUnitDefineFrm::CanClose()
+{
+    cgdDetail->setUpdatesEnabled(false);
+    setLink(false);
+    const auto restore = qScopeGuard([this] {
+        if (qryMaster) {
+            qryMaster->last();
+            qryMaster->first();
+        }
+        setLink(true);
+        cgdDetail->setUpdatesEnabled(true);
+    });
+    if (!hasAnyPendingChanges())
+        return true;
+    return Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), windowTitle(), this);
+}
+
+bool TUnitDefineFrm::atLastUnitsFlagCell() const
+{
+    if (!qryDetail || qryDetail->isEmpty())
+        return false;
+    const QModelIndex cell = cgdDetail->tableView()->currentIndex();
+    return cell.isValid() && cgdDetail->columnField(cell.column()).compare(QLatin1String("Is_Deleted"), Qt::CaseInsensitive) == 0
+        && qryDetail->recNo() == qryDetail->recordCount() - 1;
+}
+
+// Enter on the flag cell of the last unit adds a unit, wherever the focus is.
+bool TUnitDefineFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && atLastUnitsFlagCell()) {
+            atSubNew->trigger();
+            return true;
+        }
+    }
+    return TMdiChildFrm::eventFilter(watched, event);
+}

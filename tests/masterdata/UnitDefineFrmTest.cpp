@@ -1,0 +1,99 @@
+#include "MasterdataFixture.h"
+
+#include "masterdata/UnitDefineFrm.h"
+#include "platform/GridView.h"
+
+#include <QTableView>
+#include <QTest>
+
+class UnitDefineFrmTest : public MasterdataTest
+{
+protected:
+    void TearDown() override
+    {
+        delete UnitDefineFrm;
+        MasterdataTest::TearDown();
+    }
+
+    TUnitDefineFrm &open()
+    {
+        return *ShowMdiChild(UnitDefineFrm);
+    }
+
+    void newUnit(TUnitDefineFrm &window, const QString &name)
+    {
+        window.atSubNewExecute();
+        window.qryDetail->setValue(QStringLiteral("Unit_Name"), name);
+        window.qryDetail->post();
+    }
+};
+
+// A fresh database: no units, the pending type "数量" asks before closing, saving creates it
+// together with the new unit (factor 1, the first type's key).
+TEST_F(UnitDefineFrmTest, FirstRunCreatesQuantityType)
+{
+    TUnitDefineFrm &window = open();
+    EXPECT_EQ(window.qryDetail->recordCount(), 0);
+    dialogs().answerNo();
+    EXPECT_FALSE(window.CanClose());
+    EXPECT_TRUE(dialogs().shown(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")));
+
+    newUnit(window, QStringLiteral("个"));
+    window.atSaveExecute();
+    EXPECT_EQ(scalar(QStringLiteral("select UnitType_Name from UnitType")).toString(), QStringLiteral("数量"));
+    EXPECT_EQ(count(QStringLiteral("Unit"), QStringLiteral("Multiple=1 and UnitType_ID=(select UnitType_ID from UnitType)")), 1);
+    EXPECT_TRUE(window.CanClose());
+}
+
+// Names are checked before anything is written; a refused save writes nothing and keeps
+// the window's changes.
+TEST_F(UnitDefineFrmTest, UnitNameChecks)
+{
+    struct Case { QStringList names; QString message; };
+    const Case cases[] = {
+        {{QStringLiteral("个"), QString()}, QStringLiteral("单位名称不允许为空！")},
+        {{QStringLiteral("  ")}, QStringLiteral("单位名称不允许为空！")},
+        {{QStringLiteral("箱"), QStringLiteral("个"), QStringLiteral("箱")},
+         QStringLiteral("单位类别数量中不能出现相同的单位名称\"箱\"！")},
+    };
+    for (const Case &c : cases) {
+        TUnitDefineFrm &window = open();
+        for (const QString &name : c.names)
+            newUnit(window, name);
+        EXPECT_EQ(errorOf([&] { window.atSaveExecute(); }), c.message) << c.names.join(',').toStdString();
+        EXPECT_EQ(count(QStringLiteral("Unit")), 0);
+        EXPECT_EQ(count(QStringLiteral("UnitType")), 0);
+        EXPECT_TRUE(window.qryDetail->hasPendingChanges());
+        window.closeWithoutAsking();
+        delete UnitDefineFrm;
+    }
+}
+
+// A stored unit with factor 0 blocks every save; a stored unit cannot be removed, a new one can.
+TEST_F(UnitDefineFrmTest, StoredUnitsAreKept)
+{
+    const QString type = addUnitType(QStringLiteral("数量"));
+    addUnit(type, QStringLiteral("个"), 0);
+    TUnitDefineFrm &window = open();
+    EXPECT_EQ(errorOf([&] { window.atSaveExecute(); }), QStringLiteral("换算倍数必须大于零！"));
+
+    dialogs().answerYes();
+    EXPECT_EQ(errorOf([&] { window.atSubDeleteExecute(); }),
+              QStringLiteral("此记录已保存至数据库，不允许删除，请标识为作废！"));
+    newUnit(window, QStringLiteral("箱"));
+    dialogs().answerYes();
+    window.atSubDeleteExecute();
+    EXPECT_EQ(window.qryDetail->recordCount(), 1);
+}
+
+// Enter on the flag cell of the last unit adds a unit.
+TEST_F(UnitDefineFrmTest, EnterOnLastFlagCellAddsUnit)
+{
+    const QString type = addUnitType(QStringLiteral("数量"));
+    addUnit(type, QStringLiteral("个"));
+    TUnitDefineFrm &window = open();
+    QTableView *table = window.cgdDetail->tableView();
+    table->setCurrentIndex(table->model()->index(0, window.cgdDetail->columnOf(QStringLiteral("Is_Deleted"))));
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(window.qryDetail->recordCount(), 2);
+}
