@@ -1,5 +1,6 @@
 #include "platform/GridView.h"
 
+#include "frame/PosApplication.h"
 #include "platform/AppException.h"
 
 #include <QHeaderView>
@@ -21,6 +22,20 @@ namespace {
 bool isNumeric(FieldType type)
 {
     return type == FieldType::Double || type == FieldType::Integer || type == FieldType::BigInt;
+}
+
+// An error must not unwind through the item view's commit, which would leave the view unable
+// to commit again: it is shown here and the edit is refused.
+template <typename Step>
+bool guarded(Step step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &error) {
+        PosApplication::showError(error);
+    }
+    return false;
 }
 
 // Editors of numeric columns take numbers only (C locale); an empty text stores null.
@@ -51,6 +66,20 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        guarded([&] { store(editor, model, index); });
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        bool handled = true;
+        guarded([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });
+        return handled;
+    }
+
+private:
+    void store(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+    {
         auto *line = qobject_cast<QLineEdit *>(editor);
         const FieldType type = m_model->columnType(index.column());
         if (!line || !isNumeric(type))
@@ -72,7 +101,6 @@ public:
         model->setData(index, value, Qt::EditRole);
     }
 
-private:
     RecordsetModel *m_model;
 };
 
@@ -196,13 +224,9 @@ void GridView::onViewRowChanged(int row)
     const RecordsetPtr rs = recordset();
     if (m_syncing || !rs || row < 0 || row == rs->recNo())
         return;
-    try {
-        rs->moveTo(row);
-    } catch (...) {
-        // The row could not be left (its post was refused): the grid goes back to it.
+    // A row whose post is refused cannot be left: the grid goes back to it.
+    if (!guarded([&] { rs->moveTo(row); }))
         QMetaObject::invokeMethod(this, &GridView::followRecordset, Qt::QueuedConnection);
-        throw;
-    }
 }
 
 void GridView::followRecordset()
@@ -269,7 +293,7 @@ void GridView::setReadOnly(const QString &fieldName, bool readOnly)
     m_model->setReadOnly(fieldName, readOnly);
 }
 
-void GridView::setReadOnly(bool readOnly)
+void GridView::setAllReadOnly(bool readOnly)
 {
     m_model->setReadOnly(readOnly);
 }

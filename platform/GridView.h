@@ -52,7 +52,7 @@ public:
     void setCaption(const QString &fieldName, const QString &caption);
     QString caption(int column) const;
     void setReadOnly(const QString &fieldName, bool readOnly = true);
-    void setReadOnly(bool readOnly);                     // the whole grid
+    void setAllReadOnly(bool readOnly);                  // the whole grid
     void setColumnVisible(const QString &fieldName, bool visible);
     QList<int> visibleColumns() const;                   // in the order shown
 
