@@ -124,7 +124,7 @@ protected:
         painter.fillRect(rect(), palette().window());
         if (!m_header)
             return;
-        const int offset = m_header->mapTo(this, QPoint(0, 0)).x();
+        const int offset = m_header->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
         painter.setPen(palette().mid().color());
         painter.drawLine(rect().topLeft(), rect().topRight());
         for (int column = 0; column < m_header->count(); ++column) {
