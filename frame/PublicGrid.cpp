@@ -151,20 +151,8 @@ bool TPublic::HasPendingChanges(Recordset *dataSet)
         return false;
     if (dataSet->state() != Recordset::State::Browse)
         dataSet->post();
-    // The pending filter keeps the current row when it can; the bookmark brings it back.
-    const Recordset::Bookmark kept = dataSet->recNo() >= 0 ? dataSet->bookmark() : 0;
-    int count = 0;
-    try {
-        dataSet->setPendingFilter(true);
-        count = dataSet->recordCount();
-    } catch (...) {
-        dataSet->setPendingFilter(false);
-        throw;
-    }
-    dataSet->setPendingFilter(false);
-    if (kept)
-        dataSet->gotoBookmark(kept);
-    return count > 0;
+    // Every pending row counts, also one that a row filter hides, and the position stays.
+    return dataSet->hasPendingChanges();
 }
 
 bool TPublic::ConfirmClose(QWidget *owner, const QString &caption, Recordset *dataSet)

@@ -106,6 +106,27 @@ private:
 
 } // namespace
 
+// The table of the grid; it tells whether a cell editor is open and commits it on request.
+class GridTable : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    bool editing() const { return state() == EditingState; }
+
+    void commitOpenEditor()
+    {
+        if (!editing())
+            return;
+        // The open editor belongs to the current cell.
+        QWidget *editor = indexWidget(currentIndex());
+        if (!editor)
+            return;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+};
+
 // The footer row: one cell under each column, aligned with the header of the shown view.
 class GridFooter : public QWidget
 {
@@ -151,7 +172,7 @@ GridView::GridView(QWidget *parent)
     : QWidget(parent),
       m_model(new RecordsetModel(this)),
       m_stack(new QStackedWidget(this)),
-      m_table(new QTableView(this)),
+      m_table(new GridTable(this)),
       m_tree(new QTreeView(this)),
       m_groupModel(new QStandardItemModel(this)),
       m_footerBar(new GridFooter(this))
@@ -293,7 +314,7 @@ void GridView::setReadOnly(const QString &fieldName, bool readOnly)
     m_model->setReadOnly(fieldName, readOnly);
 }
 
-void GridView::setAllReadOnly(bool readOnly)
+void GridView::setReadOnly(bool readOnly)
 {
     m_model->setReadOnly(readOnly);
 }
@@ -334,6 +355,21 @@ void GridView::bestFit()
     if (!m_groupField.isEmpty())
         m_tree->resizeColumnToContents(0);
     refreshFooter();
+}
+
+QTableView *GridView::tableView() const
+{
+    return m_table;
+}
+
+bool GridView::isEditing() const
+{
+    return m_table->editing();
+}
+
+void GridView::commitEditor()
+{
+    m_table->commitOpenEditor();
 }
 
 int GridView::currentRow() const

@@ -12,6 +12,7 @@ class QStandardItemModel;
 class QTableView;
 class QTreeView;
 class GridFooter;
+class GridTable;
 
 // The grid of the windows: a table over a recordset with column captions, read-only columns,
 // check boxes for flags, editors that take only numbers in numeric columns, a footer row of
@@ -39,7 +40,7 @@ public:
     void setRecordset(RecordsetPtr recordset);
     RecordsetPtr recordset() const { return m_model->recordset(); }
     RecordsetModel *model() const { return m_model; }
-    QTableView *tableView() const { return m_table; }
+    QTableView *tableView() const;
 
     // Columns: every field of the recordset until columns are chosen.
     void setColumns(const QStringList &fieldNames);
@@ -52,12 +53,17 @@ public:
     void setCaption(const QString &fieldName, const QString &caption);
     QString caption(int column) const;
     void setReadOnly(const QString &fieldName, bool readOnly = true);
-    void setAllReadOnly(bool readOnly);                  // the whole grid
+    void setReadOnly(const char *fieldName, bool readOnly = true) { setReadOnly(QString::fromUtf8(fieldName), readOnly); }
+    void setReadOnly(bool readOnly);                     // the whole grid
     void setColumnVisible(const QString &fieldName, bool visible);
     QList<int> visibleColumns() const;                   // in the order shown
 
     // Widths fitted to captions, cells and footer texts.
     void bestFit();
+
+    // A cell editor is open; commitEditor stores its text (refused text is reported) and closes it.
+    bool isEditing() const;
+    void commitEditor();
 
     int currentRow() const;
     void setCurrentRow(int row);
@@ -104,7 +110,7 @@ private:
 
     RecordsetModel *m_model;
     QStackedWidget *m_stack;
-    QTableView *m_table;
+    GridTable *m_table;
     QTreeView *m_tree;
     QStandardItemModel *m_groupModel;
     GridFooter *m_footerBar;

@@ -179,22 +179,37 @@ TEST_F(GridRoutinesTest, NumericEditorRefusesTextAndReadOnlyColumnsDoNotEdit)
         {"12.5", 12.5, false},
         {"", QVariant(), false},
     };
-    for (const Case &c : cases) {
-        dialogs().clear();
+    // Committed as a person does (Enter) and as a window's save does (commitEditor).
+    auto type = [&](const Case &c, bool byKey) {
         table->setCurrentIndex(price);
         table->edit(price);
         auto *editor = table->findChild<QLineEdit *>();
         ASSERT_NE(editor, nullptr);
         editor->setText(c.typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();              // the delegate commits by a queued call
-        EXPECT_EQ(grid.recordset()->valueAt(0, grid.recordset()->fieldIndex("Retail_Price")), c.stored)
-            << c.typed.toStdString();
-        EXPECT_EQ(dialogs().texts().size(), c.refused ? 1 : 0) << c.typed.toStdString();
-        if (c.refused) {
-            EXPECT_TRUE(dialogs().lastText().contains("只能输入数字")) << dialogs().lastText().toStdString();
+        EXPECT_TRUE(grid.isEditing());
+        if (byKey) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();          // the delegate commits by a queued call
+        } else {
+            grid.commitEditor();
         }
+        EXPECT_FALSE(grid.isEditing());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    Recordset &rs = *grid.recordset();
+    for (bool byKey : {true, false}) {
+        rs.moveTo(0);
+        rs.setValue("Retail_Price", 10.5);
+        rs.post();
+        for (const Case &c : cases) {
+            dialogs().clear();
+            type(c, byKey);
+            EXPECT_EQ(rs.valueAt(0, rs.fieldIndex("Retail_Price")), c.stored) << c.typed.toStdString();
+            EXPECT_EQ(dialogs().texts().size(), c.refused ? 1 : 0) << c.typed.toStdString();
+            if (c.refused) {
+                EXPECT_TRUE(dialogs().lastText().contains("只能输入数字")) << dialogs().lastText().toStdString();
+            }
+        }
     }
 }
 
@@ -317,6 +332,11 @@ TEST_F(GridRoutinesTest, PendingChangesAndTheCloseQuestion)
     EXPECT_EQ(rows->recNo(), 1);
     EXPECT_EQ(rows->recordCount(), 3);
 
+    // A pending row hidden by a row filter still counts.
+    rows->setRowFilter([](const Recordset &rs, int row) { return rs.rawValue(row, 1).toString() != "M02"; });
+    EXPECT_TRUE(PublicObj->HasPendingChanges(rows.get()));
+    rows->setRowFilter({});
+
     dialogs().answerNo();
     EXPECT_FALSE(PublicObj->ConfirmClose(nullptr, "商品", rows.get()));
     dialogs().answerYes();
@@ -349,10 +369,11 @@ TEST_F(GridRoutinesTest, LocateTextIgnoresLatinCaseOnly)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(PublicObj->LocateText(*rows, "Name", c.wanted), c.found) << c.wanted.toStdString();
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(rows->text("Name"), c.at);
-        else
+        } else {
             EXPECT_TRUE(rows->eof());
+        }
     }
     const RecordsetPtr none = db().query("select 'x' as Name where false");
     EXPECT_FALSE(PublicObj->LocateText(*none, "Name", "x"));
