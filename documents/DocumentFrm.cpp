@@ -1,0 +1,812 @@
+#include "documents/DocumentFrm.h"
+
+#include "documents/StoreProcedures.h"
+#include "frame/CommonDm.h"
+#include "frame/DataManage.h"
+#include "frame/Dialogs.h"
+#include "frame/PosApplication.h"
+#include "frame/Public.h"
+#include "masterdata/MaterialFrm.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/GuidText.h"
+#include "platform/KeyPreview.h"
+#include "platform/SqlLiteral.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Passes the grid's editing to its own delegate and reports which column the user changed.
+class LineDelegate : public QStyledItemDelegate
+{
+public:
+    LineDelegate(QAbstractItemDelegate *inner, std::function<void(int)> edited,
+                 std::function<bool(QObject *)> enter, QObject *parent)
+        : QStyledItemDelegate(parent), m_inner(inner), m_edited(std::move(edited)), m_enter(std::move(enter)) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        return m_inner->createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_inner->setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        m_inner->setModelData(editor, model, index);
+        m_edited(index.column());
+    }
+
+protected:
+    // Enter in a cell editor belongs to the window's Enter key step.
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (isEnter(event) && m_enter(editor))
+            return true;
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
+    std::function<void(int)> m_edited;
+    std::function<bool(QObject *)> m_enter;
+};
+
+} // namespace
+
+TDocumentFrm::TDocumentFrm(const DocumentKind &kind, QWidget *parent) : TMdiChildFrm(parent), m_kind(kind)
+{
+    setWindowTitle(kind.caption);
+}
+
+// ---------------------------------------------------------------- creation
+
+QAction *TDocumentFrm::makeAction(const QString &caption, const QString &shortcut, void (TDocumentFrm::*step)())
+{
+    auto *action = new QAction(caption, this);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(QKeySequence(shortcut));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    connect(action, &QAction::triggered, this, step);
+    addAction(action);
+    return action;
+}
+
+void TDocumentFrm::FormCreate()
+{
+    atNewNote = makeAction(QStringLiteral("开单(&K)"), QStringLiteral("Ctrl+K"), &TDocumentFrm::atNewNoteExecute);
+    atNew = makeAction(QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), &TDocumentFrm::atNewExecute);
+    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentFrm::atDeleteExecute);
+    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TDocumentFrm::atSaveExecute);
+    atHang = makeAction(QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentFrm::atHangExecute);
+    atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentFrm::atExportExecute);
+    atPrint = makeAction(QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentFrm::atPrintExecute);
+    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TDocumentFrm::atCloseExecute);
+    atPrintReport = makeAction(QStringLiteral("打印"), {}, &TDocumentFrm::atPrintExecute);
+    atDesignReport = makeAction(QStringLiteral("设计"), {}, &TDocumentFrm::atPrintExecute);
+    pmPrint = new QMenu(this);
+
+    auto *layout = new QVBoxLayout(this);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *action : {atNewNote, atNew, atDelete, atSave, atHang, atExport, atPrint, atClose})
+        m_toolBar->addAction(action);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(atPrint))) {
+        button->setMenu(pmPrint);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    layout->addWidget(m_toolBar);
+
+    auto *header = new QGridLayout;
+    buildHeader(header);
+    layout->addLayout(header);
+
+    cgdSingle = new GridView(this);
+    cgdSingle->setToolTip(QStringLiteral("双击空白处可以增加物料"));
+    QTableView *table = cgdSingle->tableView();
+    table->setItemDelegate(new LineDelegate(table->itemDelegate(), [this](int column) { lineEdited(column); },
+                                            [this](QObject *editor) { return EnterKey(editor); }, table));
+    table->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    table->setSortingEnabled(false);
+    table->viewport()->installEventFilter(this);
+    layout->addWidget(cgdSingle, 1);
+
+    InstallKeyPreview(this, this);
+    runGuarded([this] { LoadLookups(); });
+    DisableEditing();
+    atNewNote->setEnabled(true);
+}
+
+void TDocumentFrm::setupGrid()
+{
+    cgdSingle->setColumns({QStringLiteral("Material_No"), QStringLiteral("Material_Name"), QStringLiteral("Unit_Name"),
+                           QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("Amount"),
+                           QStringLiteral("Order_No"), QStringLiteral("Remark")});
+    const QStringList captions{QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位"),
+                               QStringLiteral("数量"), QStringLiteral("价格"), QStringLiteral("金额"),
+                               QStringLiteral("订单号"), QStringLiteral("备注")};
+    for (int c = 0; c < captions.size(); ++c)
+        cgdSingle->setCaption(cgdSingle->columnField(c), captions.at(c));
+    for (const char *field : {"Material_Name", "Unit_Name", "Amount"})
+        cgdSingle->setReadOnly(QLatin1String(field));
+    cgdSingle->clearFooterSummaries();
+    cgdSingle->addFooterSummary(QStringLiteral("Qty"));
+    cgdSingle->addFooterSummary(QStringLiteral("Amount"));
+}
+
+QString TDocumentFrm::materialSql() const
+{
+    return QStringLiteral("select * from uv_Material order by Material_No");
+}
+
+void TDocumentFrm::LoadLookups()
+{
+    try {
+        qryMaterial = CommonDm->ADOCnt.query(materialSql());
+        loadOperators();
+    } catch (const std::exception &) {
+        throw AppException(ConnectionFailed);
+    }
+}
+
+void TDocumentFrm::loadOperators()
+{
+    Query &query = CommonDm->qryPublic;
+    query.close();
+    query.setSql(QStringLiteral("select distinct Operator from OperateMst"));
+    query.open();
+    Recordset &rows = query.rs();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        if (!rows.text(QStringLiteral("Operator")).isEmpty())
+            cmbOperator->addItem(rows.text(QStringLiteral("Operator")));
+    }
+}
+
+void TDocumentFrm::ReloadMaterials()
+{
+    try {
+        qryMaterial = CommonDm->ADOCnt.query(materialSql());
+    } catch (const std::exception &) {
+        throw AppException(ConnectionFailed);
+    }
+}
+
+// ---------------------------------------------------------------- header editors
+
+QLineEdit *TDocumentFrm::addTextEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                       const QString &field, bool upperCase)
+{
+    auto *editor = new QLineEdit(this);
+    grid->addWidget(new QLabel(label, this), row, column);
+    grid->addWidget(editor, row, column + 1);
+    connect(editor, &QLineEdit::textEdited, this, [this, editor, field, upperCase](const QString &text) {
+        if (upperCase && text != text.toUpper()) {
+            const int cursor = editor->cursorPosition();
+            editor->setText(text.toUpper());
+            editor->setCursorPosition(cursor);
+        }
+        setHeaderValue(field, editor->text());
+    });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field] { editor->setText(headerValue(field).toString()); },
+                               [editor](bool readOnly) { editor->setReadOnly(readOnly); }});
+    return editor;
+}
+
+QDateEdit *TDocumentFrm::addDateEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                       const QString &field)
+{
+    auto *editor = new QDateEdit(this);
+    editor->setCalendarPopup(true);
+    editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    grid->addWidget(new QLabel(label, this), row, column);
+    grid->addWidget(editor, row, column + 1);
+    connect(editor, &QDateEdit::dateChanged, this, [this, field](const QDate &date) { setHeaderValue(field, date); });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field] {
+                                   const QVariant value = headerValue(field);
+                                   editor->setDate(value.isValid() ? value.toDate() : QDate::currentDate());
+                               },
+                               [editor](bool readOnly) { editor->setReadOnly(readOnly); }});
+    return editor;
+}
+
+QDoubleSpinBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                              const QString &field, int decimals, const QString &suffix)
+{
+    auto *editor = new QDoubleSpinBox(this);
+    editor->setDecimals(decimals);
+    editor->setRange(-1e9, 1e9);
+    editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    grid->addWidget(new QLabel(label, this), row, column);
+    auto *box = new QHBoxLayout;
+    box->addWidget(editor);
+    box->addWidget(new QLabel(suffix, this));
+    grid->addLayout(box, row, column + 1);
+    connect(editor, &QDoubleSpinBox::valueChanged, this, [this, field](double value) { setHeaderValue(field, value); });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field] { editor->setValue(headerValue(field).toDouble()); },
+                               [editor](bool readOnly) { editor->setReadOnly(readOnly); }});
+    return editor;
+}
+
+QComboBox *TDocumentFrm::addOperatorEditor(QGridLayout *grid, int row, int column, const QString &label)
+{
+    auto *editor = new QComboBox(this);
+    editor->setEditable(true);
+    editor->setInsertPolicy(QComboBox::NoInsert);
+    grid->addWidget(new QLabel(label, this), row, column);
+    grid->addWidget(editor, row, column + 1);
+    const QString field = QStringLiteral("Operator");
+    connect(editor, &QComboBox::currentTextChanged, this, [this, field](const QString &text) { setHeaderValue(field, text); });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field] { editor->setEditText(headerValue(field).toString()); },
+                               [editor](bool readOnly) { editor->setEnabled(!readOnly); }});
+    return editor;
+}
+
+QComboBox *TDocumentFrm::addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                         const QString &field, const RecordsetPtr *list, const QString &keyField,
+                                         const QString &codeField, const QString &nameField, QLineEdit **nameEditor)
+{
+    auto *editor = new QComboBox(this);
+    editor->setToolTip(QStringLiteral("按ESC键可取消更改"));
+    editor->setProperty("keyField", keyField);
+    editor->setProperty("codeField", codeField);
+    editor->setProperty("nameField", nameField);
+    auto *name = new QLineEdit(this);
+    name->setEnabled(false);
+    *nameEditor = name;
+    grid->addWidget(new QLabel(label, this), row, column);
+    auto *box = new QHBoxLayout;
+    box->addWidget(editor);
+    box->addWidget(name, 1);
+    grid->addLayout(box, row, column + 1);
+    connect(editor, &QComboBox::activated, this, [this, editor, field, name](int index) {
+        setHeaderValue(field, editor->itemData(index));
+        name->setText(editor->itemData(index, Qt::UserRole + 1).toString());
+    });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field, name, list] {
+                                   if (editor->count() == 0 && *list)
+                                       refreshLookup(editor);
+                                   const int index = editor->findData(headerValue(field));
+                                   editor->setCurrentIndex(index);
+                                   name->setText(index >= 0 ? editor->itemData(index, Qt::UserRole + 1).toString() : QString());
+                               },
+                               [editor](bool readOnly) { editor->setEnabled(!readOnly); }});
+    editor->setProperty("listSlot", QVariant::fromValue(static_cast<const void *>(list)));
+    return editor;
+}
+
+void TDocumentFrm::refreshLookup(QComboBox *combo)
+{
+    const auto *list = static_cast<const RecordsetPtr *>(combo->property("listSlot").value<const void *>());
+    combo->clear();
+    if (!list || !*list)
+        return;
+    const Recordset &rows = **list;
+    const int key = rows.fieldIndex(combo->property("keyField").toString());
+    const int code = rows.fieldIndex(combo->property("codeField").toString());
+    const int name = rows.fieldIndex(combo->property("nameField").toString());
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        combo->addItem(rows.valueAt(r, code).toString() + QStringLiteral("  ") + rows.valueAt(r, name).toString(),
+                       rows.valueAt(r, key));
+        combo->setItemData(combo->count() - 1, rows.valueAt(r, name), Qt::UserRole + 1);
+    }
+}
+
+QCheckBox *TDocumentFrm::addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,
+                                        const QString &field)
+{
+    auto *editor = new QCheckBox(caption, this);
+    grid->addWidget(editor, row, column + 1);
+    connect(editor, &QCheckBox::toggled, this, [this, field](bool on) { setHeaderValue(field, on); });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field] { editor->setChecked(headerValue(field).toBool()); },
+                               [editor](bool readOnly) { editor->setEnabled(!readOnly); }});
+    return editor;
+}
+
+QVariant TDocumentFrm::headerValue(const QString &field) const
+{
+    return qryMaster && qryMaster->recNo() >= 0 ? qryMaster->value(field) : QVariant();
+}
+
+void TDocumentFrm::refreshHeader()
+{
+    m_refreshingHeader = true;
+    for (const HeaderEditor &editor : m_headerEditors)
+        editor.refresh();
+    m_refreshingHeader = false;
+}
+
+void TDocumentFrm::setHeaderValue(const QString &field, const QVariant &value)
+{
+    if (m_refreshingHeader || !qryMaster || qryMaster->isEmpty())
+        return;
+    qryMaster->setValue(field, value);
+}
+
+// ---------------------------------------------------------------- recordsets
+
+RecordsetPtr TDocumentFrm::openSet(const QString &sql)
+{
+    try {
+        return DataManage->OpenQuery(sql);
+    } catch (const std::exception &) {
+        throw AppException(ConnectionFailed);
+    }
+}
+
+void TDocumentFrm::attachRecordsets()
+{
+    qryMaster->setOnNewRecord([this](Recordset &rs) { HeaderDefaults(rs); });
+    qryDetail->setOnNewRecord([this](Recordset &rs) { LineDefaults(rs); });
+    qryDetail->setBeforePost([this](Recordset &rs) { AmountRecalculation(rs); });
+    connect(qryMaster.get(), &Recordset::reset, this, &TDocumentFrm::refreshHeader);
+    cgdSingle->setRecordset(qryDetail);
+    setupGrid();
+    refreshHeader();
+}
+
+// ---------------------------------------------------------------- steps
+
+void TDocumentFrm::StartDocument()
+{
+    if (qryMaster && (PublicObj->HasPendingChanges(qryMaster.get()) || PublicObj->HasPendingChanges(qryDetail.get()))
+        && !Dialogs::ask(QStringLiteral("当前数据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
+        return;
+    qryMaster = openSet(QStringLiteral("select * from OperateMst Where 1>1"));
+    qryDetail = openSet(QStringLiteral("select * from %1 Where 1>1").arg(m_kind.detailView));
+    attachRecordsets();
+    qryMaster->append();
+    qryMaster->post();
+    refreshHeader();
+    EnableEditing();
+    AddLine();
+    dedtOrderNo->setFocus();
+}
+
+// A header whose number cannot be drawn is dropped, so no document without number, kind,
+// direction and warehouse can be saved.
+void TDocumentFrm::HeaderDefaults(Recordset &master)
+{
+    master.setValue(QStringLiteral("OperateMst_ID"), NewGuidText());
+    try {
+        master.setValue(QStringLiteral("Operate_No"),
+                        StoreProcedures::CreateStoreCode(PublicObj->DepartmentID, m_kind.codeType));
+    } catch (...) {
+        master.cancel();
+        throw;
+    }
+    if (!m_kind.operateType.isEmpty())
+        master.setValue(QStringLiteral("Operate_Type"), m_kind.operateType);
+    master.setValue(QStringLiteral("Store_Dir"), m_kind.storeDir);
+    master.setValue(QStringLiteral("Operate_Date"), QDate::currentDate());
+    master.setValue(QStringLiteral("Discount"), m_kind.discount);
+    master.setValue(QStringLiteral("Is_Cash"), false);
+    master.setValue(QStringLiteral("Is_Hung"), true);
+    master.setValue(QStringLiteral("Department_ID"), PublicObj->DepartmentID);
+    master.setValue(QStringLiteral("Creator"), PublicObj->UserName);
+    master.setValue(QStringLiteral("Create_Time"), QDateTime::currentDateTime());
+}
+
+void TDocumentFrm::LineDefaults(Recordset &detail)
+{
+    if (!qryMaster || qryMaster->isEmpty()) {
+        detail.cancel();
+        throw AppException(QStringLiteral("还没有开单，无法增加明细！"));
+    }
+    detail.setValue(m_kind.detailKey, NewGuidText());
+    detail.setValue(QStringLiteral("OperateMst_ID"), qryMaster->value(QStringLiteral("OperateMst_ID")));
+    detail.setValue(QStringLiteral("Color"), QString());
+    detail.setValue(QStringLiteral("Spec"), QString());
+    for (const char *field : {"Price", "Qty", "Amount"}) {
+        if (detail.hasField(QLatin1String(field)))
+            detail.setValue(QLatin1String(field), 0.0);
+    }
+}
+
+void TDocumentFrm::AddLine()
+{
+    if (!qryDetail)
+        return;
+    if (qryDetail->isEmpty()) {
+        qryDetail->append();
+        qryDetail->post();
+    } else {
+        qryDetail->post();
+        QVector<QVariant> copied(qryDetail->fieldCount());
+        for (int c = 0; c < qryDetail->fieldCount(); ++c)
+            copied[c] = qryDetail->value(c);
+        qryDetail->append();
+        for (int c = 0; c < qryDetail->fieldCount(); ++c) {
+            const QString name = qryDetail->field(c).name;
+            if (copied[c].isValid() && name.compare(QLatin1String("Rec_No"), Qt::CaseInsensitive) != 0
+                && name.compare(m_kind.detailKey, Qt::CaseInsensitive) != 0)
+                qryDetail->setValue(c, copied[c]);
+        }
+        for (const char *field : {"Color", "Spec", "Remark"})
+            qryDetail->setValue(QLatin1String(field), QString());
+        for (const char *field : {"Qty", "Amount"}) {
+            if (qryDetail->hasField(QLatin1String(field)))
+                qryDetail->setValue(QLatin1String(field), 0.0);
+        }
+        qryDetail->post();
+    }
+    cgdSingle->setFocus();
+    QTableView *table = cgdSingle->tableView();
+    table->setCurrentIndex(table->model()->index(qryDetail->recNo(), cgdSingle->columnOf(QStringLiteral("Material_No"))));
+}
+
+void TDocumentFrm::DeleteLine()
+{
+    if (!qryDetail || qryDetail->isEmpty())
+        return;
+    if (!Dialogs::ask(QStringLiteral("真的要删除当前记录吗？"), QStringLiteral("确认"), this))
+        return;
+    const int row = cgdSingle->currentRow();
+    cgdSingle->setRecordset(nullptr);
+    try {
+        qryDetail->moveTo(row < 0 ? qryDetail->recNo() : row);
+        qryDetail->deleteRow();
+    } catch (...) {
+        cgdSingle->setRecordset(qryDetail);
+        setupGrid();
+        throw;
+    }
+    cgdSingle->setRecordset(qryDetail);
+    setupGrid();
+}
+
+void TDocumentFrm::MaterialLookUp()
+{
+    if (!qryDetail || qryDetail->isEmpty())
+        return;
+    qryDetail->post();
+    const QString code = qryDetail->text(QStringLiteral("Material_No"));
+    int found = -1;
+    if (!code.isEmpty() && qryMaterial) {
+        const int column = qryMaterial->fieldIndex(QStringLiteral("Material_No"));
+        for (int r = 0; r < qryMaterial->recordCount() && found < 0; ++r) {
+            if (qryMaterial->valueAt(r, column).toString().compare(code, Qt::CaseInsensitive) == 0)
+                found = r;
+        }
+    }
+    if (found >= 0) {
+        auto from = [&](const char *field) { return qryMaterial->valueAt(found, qryMaterial->fieldIndex(QLatin1String(field))); };
+        for (const char *field : {"Material_ID", "Material_Name", "Unit_ID", "Unit_Name"})
+            qryDetail->setValue(QLatin1String(field), from(field));
+        qryDetail->setValue(QStringLiteral("Price"), from("Std_Price").toDouble());
+    } else {
+        qryDetail->setValue(QStringLiteral("Material_ID"), QVariant());
+        qryDetail->setValue(QStringLiteral("Material_Name"), QString());
+        qryDetail->setValue(QStringLiteral("Unit_Name"), QString());
+        qryDetail->setValue(QStringLiteral("Price"), 0.0);
+    }
+    qryDetail->post();
+}
+
+// Amount = Qty x Price, unrounded; a quantity or price left empty counts as 0.
+void TDocumentFrm::AmountRecalculation(Recordset &detail)
+{
+    for (const char *field : {"Qty", "Price"}) {
+        if (detail.isNull(QLatin1String(field)))
+            detail.setValue(QLatin1String(field), 0.0);
+    }
+    detail.setValue(QStringLiteral("Amount"), detail.number(QStringLiteral("Price")) * detail.number(QStringLiteral("Qty")));
+}
+
+void TDocumentFrm::WMRecalcAmount()
+{
+    if (qryDetail)
+        qryDetail->post();
+}
+
+void TDocumentFrm::SendMessage(int message)
+{
+    if (message == WM_MATERIALCHANGED)
+        MaterialLookUp();
+    else if (message == WM_RECALCAMOUNT)
+        WMRecalcAmount();
+}
+
+void TDocumentFrm::lineEdited(int column)
+{
+    const QString field = cgdSingle->columnField(column);
+    if (field.compare(QLatin1String("Material_No"), Qt::CaseInsensitive) == 0)
+        SendMessage(WM_MATERIALCHANGED);
+    else if (field.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0
+             || field.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
+        QMetaObject::invokeMethod(this, [this] { WMRecalcAmount(); }, Qt::QueuedConnection);
+}
+
+void TDocumentFrm::PickerHandOff()
+{
+    if (!qryDetail)
+        return;
+    std::unique_ptr<TMaterialFrm> picker(new TMaterialFrm(nullptr));
+    MaterialFrm = picker.get();
+    try {
+        picker->SetPickerHost(this);
+        picker->exec();
+    } catch (...) {
+        MaterialFrm = nullptr;
+        throw;
+    }
+    MaterialFrm = nullptr;
+}
+
+// Enter moves on as Tab does; in the grid it moves to the next cell, and on the remark of the
+// last line it adds a line.
+bool TDocumentFrm::EnterKey(QObject *watched)
+{
+    QTableView *table = cgdSingle->tableView();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool inGrid = widget && (widget == table || table->isAncestorOf(widget));
+    if (inGrid) {
+        const bool onLastRemark = qryDetail && !qryDetail->isEmpty()
+                                  && table->currentIndex().column() == cgdSingle->columnOf(QStringLiteral("Remark"))
+                                  && table->currentIndex().row() == qryDetail->recordCount() - 1;
+        commitGridEditor(widget);
+        if (onLastRemark) {
+            if (atNew->isEnabled())
+                AddLine();
+        } else {
+            moveToNextCell();
+        }
+        return true;
+    }
+    for (const HeaderEditor &editor : m_headerEditors) {
+        if (widget && (widget == editor.widget || editor.widget->isAncestorOf(widget))) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDocumentFrm::commitGridEditor(QWidget *editor)
+{
+    QTableView *table = cgdSingle->tableView();
+    if (editor && editor != table->viewport() && table->viewport()->isAncestorOf(editor)) {
+        QMetaObject::invokeMethod(table, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(table, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
+void TDocumentFrm::moveToNextCell()
+{
+    QTableView *table = cgdSingle->tableView();
+    const QModelIndex current = table->currentIndex();
+    const QList<int> columns = cgdSingle->visibleColumns();
+    if (columns.isEmpty() || !current.isValid())
+        return;
+    int row = current.row();
+    int position = columns.indexOf(current.column());
+    for (int step = 0; step < columns.size() * 2; ++step) {
+        if (++position >= columns.size()) {
+            position = 0;
+            if (row + 1 >= table->model()->rowCount())
+                return;
+            ++row;
+        }
+        const QModelIndex next = table->model()->index(row, columns.at(position));
+        if (next.flags() & Qt::ItemIsEditable) {
+            table->setCurrentIndex(next);
+            return;
+        }
+    }
+}
+
+void TDocumentFrm::SaveChecks()
+{
+    m_keptLine = 0;
+    qryMaster->post();
+    CheckHeader(*qryMaster);
+    qryDetail->post();
+    m_keptLine = qryDetail->bookmark();
+    cgdSingle->setUpdatesEnabled(false);
+    try {
+        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next())
+            CheckLine(*qryDetail);
+    } catch (...) {
+        m_keptLine = 0;
+        cgdSingle->setUpdatesEnabled(true);
+        throw;
+    }
+    qryDetail->gotoBookmark(m_keptLine);
+    cgdSingle->setUpdatesEnabled(true);
+}
+
+void TDocumentFrm::CheckLine(Recordset &detail)
+{
+    if (detail.text(QStringLiteral("Material_ID")).isEmpty())
+        throw AppException(QStringLiteral("商品名称不允许为空！"));
+    if (detail.text(QStringLiteral("Unit_ID")).isEmpty())
+        throw AppException(QStringLiteral("单位不允许为空！"));
+    if (detail.number(QStringLiteral("Qty")) == 0)
+        throw AppException(QStringLiteral("数量不能等于零！"));
+}
+
+void TDocumentFrm::PostedCheck()
+{
+    Query &query = CommonDm->qryPublic;
+    query.close();
+    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")
+                 + Sql::quoted(qryMaster->text(QStringLiteral("OperateMst_ID"))) + QStringLiteral(" and Is_Hung=false"));
+    query.open();
+    if (!query.rs().isEmpty())
+        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+}
+
+// The posted check again, inside the transaction and with the header locked, so a document
+// posted by another user between the check and the save is not written over.
+void TDocumentFrm::lockForSave()
+{
+    const RecordsetPtr rows = CommonDm->ADOCnt.query(
+        QStringLiteral("select Is_Hung from OperateMst where OperateMst_ID=%1 for update")
+            .arg(Sql::quoted(qryMaster->text(QStringLiteral("OperateMst_ID")))));
+    if (!rows->isEmpty() && !rows->isNull(QStringLiteral("Is_Hung")) && !rows->flag(QStringLiteral("Is_Hung")))
+        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+}
+
+void TDocumentFrm::PostDocument(const QString &operateMstId)
+{
+    StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), operateMstId);
+}
+
+void TDocumentFrm::restoreKeptLine()
+{
+    if (m_keptLine && qryDetail)
+        qryDetail->gotoBookmark(m_keptLine);
+    cgdSingle->setUpdatesEnabled(true);
+}
+
+// The rows are marked as stored only after the commit, so a failed commit keeps them pending.
+void TDocumentFrm::SaveTransaction(bool post)
+{
+    Connection &connection = CommonDm->ADOCnt;
+    cgdSingle->setUpdatesEnabled(false);
+    DisableEditing();
+    try {
+        connection.beginTrans();
+        lockForSave();
+        const RecordsetPtr master = DataManage->GetChanges(*qryMaster);
+        DataManage->ApplyChanges(QStringLiteral("OperateMst"), *master);
+        const RecordsetPtr detail = DataManage->GetChanges(*qryDetail);
+        DataManage->ApplyChanges(m_kind.detailTable, *detail);
+        if (post)
+            PostDocument(qryMaster->text(QStringLiteral("OperateMst_ID")));
+        connection.commitTrans();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        EnableEditing();
+        restoreKeptLine();
+        throw;
+    }
+    qryMaster->acceptChanges();
+    qryDetail->acceptChanges();
+    restoreKeptLine();
+    Dialogs::info(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"), this);
+}
+
+void TDocumentFrm::atSaveExecute()
+{
+    if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
+        return;
+    SaveChecks();
+    PostedCheck();
+    SaveTransaction(true);
+}
+
+void TDocumentFrm::Hang()
+{
+    if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
+        return;
+    SaveChecks();
+    PostedCheck();
+    SaveTransaction(false);
+}
+
+void TDocumentFrm::DisableEditing()
+{
+    for (QAction *action : {atNew, atDelete, atSave, atHang})
+        action->setEnabled(false);
+    for (const HeaderEditor &editor : m_headerEditors) {
+        if (editor.widget != dedtOrderNo)
+            editor.setReadOnly(true);
+    }
+    cgdSingle->setReadOnly(true);
+}
+
+void TDocumentFrm::EnableEditing()
+{
+    for (QAction *action : {atNew, atDelete, atSave, atHang})
+        action->setEnabled(true);
+    for (const HeaderEditor &editor : m_headerEditors) {
+        if (editor.widget != dedtOrderNo)
+            editor.setReadOnly(false);
+    }
+    cgdSingle->setReadOnly(false);
+    for (const char *field : {"Material_Name", "Unit_Name", "Amount"})
+        cgdSingle->setReadOnly(QLatin1String(field));
+}
+
+void TDocumentFrm::OpenDocument(const QString &operateMstId)
+{
+    cgdSingle->setUpdatesEnabled(false);
+    try {
+        qryMaster = openSet(QStringLiteral("select * from OperateMst Where OperateMst_ID=") + Sql::quoted(operateMstId));
+        qryDetail = openSet(QStringLiteral("select * from %1 Where OperateMst_ID=").arg(m_kind.detailView)
+                            + Sql::quoted(operateMstId) + QStringLiteral(" order by Rec_No"));
+        attachRecordsets();
+    } catch (...) {
+        cgdSingle->setUpdatesEnabled(true);
+        throw;
+    }
+    cgdSingle->setUpdatesEnabled(true);
+    EnableEditing();
+}
+
+bool TDocumentFrm::CanClose()
+{
+    if (!qryMaster || !qryDetail)
+        return true;
+    if (!PublicObj->HasPendingChanges(qryMaster.get()) && !PublicObj->HasPendingChanges(qryDetail.get()))
+        return true;
+    return Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), windowTitle(), this);
+}
+
+void TDocumentFrm::Export()
+{
+    PublicObj->ExportGridToExcel(cgdSingle);
+}
+
+void TDocumentFrm::Print()
+{
+    throw AppException(QStringLiteral("打印功能尚未提供！"));
+}
+
+bool TDocumentFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == cgdSingle->tableView()->viewport()) {
+        PickerHandOff();
+        return true;
+    }
+    if (isEnter(event))
+        return EnterKey(watched);
+    return TMdiChildFrm::eventFilter(watched, event);
+}

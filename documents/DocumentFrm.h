@@ -1,0 +1,165 @@
+#pragma once
+
+#include "documents/MaterialPickerHost.h"
+#include "frame/MdiChild.h"
+#include "platform/Recordset.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class GridView;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QGridLayout;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+
+// The window of the trade and stock documents: a header, a grid of lines with sums, and the
+// actions start document, add line, delete line, save, hang, export, print and close. Each
+// document window sets its kind and header editors; the steps below are shared by name.
+class TDocumentFrm : public TMdiChildFrm, public MaterialPickerHost
+{
+    Q_OBJECT
+public:
+    // What a document window is: its kind and where its rows live.
+    struct DocumentKind
+    {
+        QString caption;
+        QString operateType;            // FOperateType
+        int storeDir = 1;               // FStoreDir
+        QString codeType;               // number series
+        double discount = 100;          // of a new header
+        QString reportKind;             // style kind of the bills
+        QString detailTable = QStringLiteral("OperateDtl");
+        QString detailView = QStringLiteral("uv_OperateDtl");
+        QString detailKey = QStringLiteral("OperateDtl_ID");
+    };
+
+    // Reopen: loads a stored document for editing.
+    void OpenDocument(const QString &operateMstId);
+
+    // Material picker host
+    Recordset *Lines() override { return qryDetail.get(); }
+    void ReloadMaterials() override;
+    void SendMessage(int message) override;
+
+    bool CanClose() override;
+
+    RecordsetPtr qryMaster;
+    RecordsetPtr qryDetail;
+    RecordsetPtr qryMaterial;
+    RecordsetPtr qryCustomer;
+
+    QAction *atNewNote = nullptr;
+    QAction *atNew = nullptr;
+    QAction *atDelete = nullptr;
+    QAction *atSave = nullptr;
+    QAction *atHang = nullptr;
+    QAction *atExport = nullptr;
+    QAction *atPrint = nullptr;
+    QAction *atClose = nullptr;
+    QAction *atPrintReport = nullptr;
+    QAction *atDesignReport = nullptr;
+    QMenu *pmPrint = nullptr;
+
+    QLineEdit *dedtOrderNo = nullptr;
+    QDateEdit *ddeOrderDate = nullptr;
+    QComboBox *cmbOperator = nullptr;
+    QLineEdit *ddeRemark = nullptr;
+    GridView *cgdSingle = nullptr;
+
+protected:
+    explicit TDocumentFrm(const DocumentKind &kind, QWidget *parent = nullptr);
+
+    // Builds the toolbar, the header area (filled by buildHeader) and the line grid; then
+    // reads the look-up lists. Called by the constructor of each window.
+    void FormCreate();
+    virtual void buildHeader(QGridLayout *header) = 0;
+    virtual void setupGrid();
+    virtual void LoadLookups();
+    // The material list statement of the window.
+    virtual QString materialSql() const;
+    void loadOperators();
+
+    // Steps
+    void StartDocument();
+    virtual void HeaderDefaults(Recordset &master);
+    virtual void LineDefaults(Recordset &detail);
+    void AddLine();
+    void DeleteLine();
+    void MaterialLookUp();
+    virtual void AmountRecalculation(Recordset &detail);
+    void WMRecalcAmount();
+    void PickerHandOff();
+    bool EnterKey(QObject *watched);
+    void SaveChecks();                     // header and lines are there
+    virtual void CheckHeader(Recordset &master) = 0;
+    virtual void CheckLine(Recordset &detail);
+    void PostedCheck();
+    void SaveTransaction(bool post);
+    virtual void PostDocument(const QString &operateMstId);
+    void Hang();
+    void DisableEditing();
+    void EnableEditing();
+    void Export();
+    void Print();
+
+    // Header editors bound to a column of qryMaster; edits go into the header row at once.
+    QLineEdit *addTextEditor(QGridLayout *grid, int row, int column, const QString &label,
+                             const QString &field, bool upperCase = false);
+    QDateEdit *addDateEditor(QGridLayout *grid, int row, int column, const QString &label,
+                             const QString &field);
+    QDoubleSpinBox *addNumberEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                    const QString &field, int decimals, const QString &suffix);
+    QComboBox *addOperatorEditor(QGridLayout *grid, int row, int column, const QString &label);
+    // A look-up on `list` by `keyField`, showing `codeField`; `nameEditor` shows `nameField`.
+    QComboBox *addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
+                               const QString &field, const RecordsetPtr *list, const QString &keyField,
+                               const QString &codeField, const QString &nameField, QLineEdit **nameEditor);
+    QCheckBox *addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,
+                              const QString &field);
+    void refreshHeader();
+    QVariant headerValue(const QString &field) const;     // null without a header row
+    void setHeaderValue(const QString &field, const QVariant &value);
+    void refreshLookup(QComboBox *combo);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    const DocumentKind m_kind;
+
+private:
+    struct HeaderEditor
+    {
+        QWidget *widget;
+        std::function<void()> refresh;
+        std::function<void(bool)> setReadOnly;
+    };
+
+    QAction *makeAction(const QString &caption, const QString &shortcut, void (TDocumentFrm::*step)());
+    void attachRecordsets();
+    RecordsetPtr openSet(const QString &sql);
+    void atNewNoteExecute() { StartDocument(); }
+    void atNewExecute() { AddLine(); }
+    void atDeleteExecute() { DeleteLine(); }
+    void atSaveExecute();
+    void atHangExecute() { Hang(); }
+    void atExportExecute() { Export(); }
+    void atPrintExecute() { Print(); }
+    void atCloseExecute() { close(); }
+    void lineEdited(int column);
+    void lockForSave();
+    void moveToNextCell();
+    void commitGridEditor(QWidget *editor);
+    void restoreKeptLine();
+
+    std::vector<HeaderEditor> m_headerEditors;
+    QToolBar *m_toolBar = nullptr;
+    bool m_refreshingHeader = false;
+    Recordset::Bookmark m_keptLine = 0;
+};

@@ -1,0 +1,85 @@
+#include "documents/PurchaseInFrm.h"
+
+#include "frame/CommonDm.h"
+#include "frame/Public.h"
+#include "platform/AppException.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+
+TPurchaseInFrm *PurchaseInFrm = nullptr;
+
+namespace {
+
+TDocumentFrm::DocumentKind purchaseIn()
+{
+    TDocumentFrm::DocumentKind kind;
+    kind.caption = QStringLiteral("采购收货");
+    kind.operateType = QStringLiteral("采购收货");
+    kind.storeDir = 1;
+    kind.codeType = QStringLiteral("GS");
+    kind.discount = 100;
+    kind.reportKind = QStringLiteral("cgs");
+    return kind;
+}
+
+} // namespace
+
+TPurchaseInFrm::TPurchaseInFrm(QWidget *parent) : TDocumentFrm(purchaseIn(), parent)
+{
+    FormCreate();
+}
+
+TPurchaseInFrm::~TPurchaseInFrm()
+{
+    if (PurchaseInFrm == this)
+        PurchaseInFrm = nullptr;
+}
+
+void TPurchaseInFrm::buildHeader(QGridLayout *header)
+{
+    dedtOrderNo = addTextEditor(header, 0, 0, QStringLiteral("采购单号："), QStringLiteral("Operate_No"));
+    dedtOrderNo->setReadOnly(true);
+    dedtOrderNo->setEnabled(false);
+    ddeOrderDate = addDateEditor(header, 0, 2, QStringLiteral("收货日期："), QStringLiteral("Operate_Date"));
+    lcbCustomerNo = addLookupEditor(header, 0, 4, QStringLiteral("供应商："), QStringLiteral("Customer_ID"), &qryCustomer,
+                                    QStringLiteral("Customer_ID"), QStringLiteral("Customer_No"),
+                                    QStringLiteral("Customer_Name"), &lcbCustomerName);
+    dceDiscount = addNumberEditor(header, 1, 0, QStringLiteral("整单折扣："), QStringLiteral("Discount"), 3,
+                                  QStringLiteral("%"));
+    cmbOperator = addOperatorEditor(header, 1, 2, QStringLiteral("业务员："));
+    ddeOriginal_No = addTextEditor(header, 1, 4, QStringLiteral("随货单号："), QStringLiteral("Original_No"), true);
+    ddeRemark = addTextEditor(header, 2, 0, QStringLiteral("备注："), QStringLiteral("Remark"));
+    dcbCash = addCheckEditor(header, 2, 2, QStringLiteral("现金支付"), QStringLiteral("Is_Cash"));
+    header->setColumnStretch(5, 1);
+}
+
+void TPurchaseInFrm::LoadLookups()
+{
+    try {
+        qryCustomer = CommonDm->ADOCnt.query(QStringLiteral("select * from uv_Provider order by Customer_No"));
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
+    }
+    refreshLookup(lcbCustomerNo);
+    TDocumentFrm::LoadLookups();
+}
+
+QString TPurchaseInFrm::materialSql() const
+{
+    return PublicObj->IsFilterMaterial
+               ? QStringLiteral("select * from uv_Material where Material_Type='原材料' order by Material_No")
+               : TDocumentFrm::materialSql();
+}
+
+void TPurchaseInFrm::CheckHeader(Recordset &master)
+{
+    if (master.isNull(QStringLiteral("Operate_Date")))
+        throw AppException(QStringLiteral("收货日期不允许为空！"));
+    if (master.text(QStringLiteral("Customer_ID")).isEmpty())
+        throw AppException(QStringLiteral("供应商不允许为空！"));
+    const double discount = master.number(QStringLiteral("Discount"));
+    if (discount < 0 || discount > 100)
+        throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
+}

@@ -1,0 +1,680 @@
+#include "platform/report/ReportDesigner.h"
+
+#include "frame/Dialogs.h"
+#include "platform/AppException.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+
+#include <functional>
+
+namespace {
+
+constexpr double CaptionHeight = 5;     // millimetres of the band caption strip in the drawing
+
+QDoubleSpinBox *lengthBox(double max = 2000)
+{
+    auto *box = new QDoubleSpinBox;
+    box->setRange(0, max);
+    box->setDecimals(1);
+    box->setSuffix(QStringLiteral(" mm"));
+    return box;
+}
+
+QString bandLabel(const ReportBand &band)
+{
+    return band.isData() ? QStringLiteral("%1：%2").arg(bandCaption(band.type), band.dataset)
+                         : bandCaption(band.type);
+}
+
+QString objectLabel(const ReportObject &object)
+{
+    const QString caption = objectCaption(object.type);
+    return object.text.isEmpty() ? caption : QStringLiteral("%1 %2").arg(caption, object.text);
+}
+
+} // namespace
+
+// The drawing of the layout: the bands one under the other, each below a caption strip, their
+// objects painted as they print (texts show their expressions). A click selects an object.
+class DesignCanvas : public QWidget
+{
+public:
+    DesignCanvas(const ReportLayout &layout, std::function<void(int band, int object)> onClick)
+        : m_layout(layout), m_onClick(std::move(onClick))
+    {
+        setBackgroundRole(QPalette::Dark);
+        setAutoFillBackground(true);
+    }
+
+    void setSelection(int band, int object)
+    {
+        m_band = band;
+        m_object = object;
+        refresh();
+    }
+
+    void refresh()
+    {
+        setFixedSize(int(m_layout.page.width * dotsPerMm()) + 1, int(totalHeight() * dotsPerMm()) + 1);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const double d = dotsPerMm();
+        p.fillRect(QRectF(0, 0, m_layout.page.width * d, totalHeight() * d), Qt::white);
+        double y = m_layout.page.top;
+        for (int b = 0; b < m_layout.bands.size(); ++b) {
+            const ReportBand &band = m_layout.bands.at(b);
+            const QRectF caption(0, y * d, m_layout.page.width * d, CaptionHeight * d);
+            p.fillRect(caption, b == m_band ? QColor(166, 202, 240) : QColor(225, 225, 225));
+            p.setPen(Qt::black);
+            p.drawText(caption.adjusted(4, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter), bandLabel(band));
+            y += CaptionHeight;
+            PreparedPage page;
+            for (const ReportObject &object : band.objects)
+                page.items.append({object, QRectF(m_layout.page.left + object.x, y + object.y, object.width, object.height),
+                                   object.text});
+            ReportPainter::paintPage(p, page, d);
+            if (b == m_band && m_object >= 0 && m_object < page.items.size()) {
+                const QRectF r = page.items.at(m_object).rect;
+                p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(r.left() * d, r.top() * d, r.width() * d, r.height() * d));
+            }
+            p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+            p.drawLine(QPointF(0, (y + band.height) * d), QPointF(m_layout.page.width * d, (y + band.height) * d));
+            y += band.height;
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QPointF mm = event->position() / dotsPerMm();
+        double y = m_layout.page.top;
+        for (int b = 0; b < m_layout.bands.size(); ++b) {
+            const ReportBand &band = m_layout.bands.at(b);
+            const double top = y + CaptionHeight;
+            if (mm.y() >= y && mm.y() < top + band.height) {
+                int hit = -1;
+                for (int o = 0; o < band.objects.size(); ++o) {
+                    const ReportObject &object = band.objects.at(o);
+                    if (QRectF(m_layout.page.left + object.x, top + object.y, object.width, object.height)
+                            .adjusted(-0.5, -0.5, 0.5, 0.5).contains(mm))
+                        hit = o;
+                }
+                m_onClick(b, hit);
+                return;
+            }
+            y = top + band.height;
+        }
+    }
+
+private:
+    double dotsPerMm() const { return logicalDpiX() / 25.4; }
+
+    double totalHeight() const
+    {
+        double height = m_layout.page.top + m_layout.page.bottom;
+        for (const ReportBand &band : m_layout.bands)
+            height += CaptionHeight + band.height;
+        return height;
+    }
+
+    const ReportLayout &m_layout;
+    std::function<void(int, int)> m_onClick;
+    int m_band = -1;
+    int m_object = -1;
+};
+
+ReportDesigner::ReportDesigner(Report &report, const DesignerSettings &settings, QWidget *parent)
+    : QDialog(parent), m_report(report), m_settings(settings)
+{
+    setWindowTitle(QStringLiteral("报表设计器"));
+    resize(1200, 800);
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(buildBandPanel(), QStringLiteral("栏目"));
+    tabs->addTab(buildPagePanel(), QStringLiteral("页面设置"));
+    tabs->addTab(buildVariablePanel(), QStringLiteral("变量"));
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(tabs, 1);
+    leftLayout->addWidget(buildObjectPanel(), 2);
+
+    m_canvas = new DesignCanvas(m_report.layout(), [this](int b, int o) {
+        selectBand(b);
+        selectObject(o);
+    });
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(m_canvas);
+    scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(scroll);
+    splitter->setStretchFactor(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *toolbar = new QToolBar;
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    layout->setMenuBar(toolbar);
+    layout->addWidget(splitter);
+    buildActions();
+    reloadAll();
+}
+
+void ReportDesigner::buildActions()
+{
+    auto *toolbar = findChild<QToolBar *>(QStringLiteral("toolbar"));
+    auto add = [&](const QString &name, const QString &caption, const QKeySequence &keys, auto slot) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        toolbar->addAction(action);
+        addAction(action);
+    };
+    if (!m_settings.restrictions.testFlag(DesignerRestriction::DontCreateReport))
+        add(QStringLiteral("actNew"), QStringLiteral("新建"), QKeySequence::New, [this] { newReport(); });
+    if (!m_settings.restrictions.testFlag(DesignerRestriction::DontLoadReport))
+        add(QStringLiteral("actOpen"), QStringLiteral("打开..."), QKeySequence::Open, [this] { openReport(); });
+    add(QStringLiteral("actSave"), QStringLiteral("保存"), QKeySequence::Save, [this] { saveReport(false); });
+    add(QStringLiteral("actSaveAs"), QStringLiteral("另存为..."), QKeySequence::SaveAs, [this] { saveReport(true); });
+    add(QStringLiteral("actPreview"), QStringLiteral("预览"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { preview(); });
+    add(QStringLiteral("actClose"), QStringLiteral("关闭"), QKeySequence(), [this] { accept(); });
+}
+
+QWidget *ReportDesigner::buildPagePanel()
+{
+    auto *panel = new QWidget;
+    auto *form = new QFormLayout(panel);
+    m_pageWidth = lengthBox();
+    m_pageHeight = lengthBox();
+    m_left = lengthBox(500);
+    m_top = lengthBox(500);
+    m_right = lengthBox(500);
+    m_bottom = lengthBox(500);
+    form->addRow(QStringLiteral("纸张宽度"), m_pageWidth);
+    form->addRow(QStringLiteral("纸张高度"), m_pageHeight);
+    form->addRow(QStringLiteral("左边距"), m_left);
+    form->addRow(QStringLiteral("上边距"), m_top);
+    form->addRow(QStringLiteral("右边距"), m_right);
+    form->addRow(QStringLiteral("下边距"), m_bottom);
+    for (QDoubleSpinBox *box : {m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { pageEdited(); });
+    return panel;
+}
+
+QWidget *ReportDesigner::buildVariablePanel()
+{
+    auto *panel = new QWidget;
+    auto *layout = new QVBoxLayout(panel);
+    m_variables = new QTableWidget(0, 2);
+    m_variables->setObjectName(QStringLiteral("variables"));
+    m_variables->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("值（表达式）")});
+    m_variables->horizontalHeader()->setStretchLastSection(true);
+    connect(m_variables, &QTableWidget::itemChanged, this, [this] { variablesEdited(); });
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("增加变量"));
+    auto *remove = new QPushButton(QStringLiteral("删除变量"));
+    connect(add, &QPushButton::clicked, this, &ReportDesigner::addVariable);
+    connect(remove, &QPushButton::clicked, this, &ReportDesigner::removeVariable);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addWidget(m_variables);
+    layout->addLayout(buttons);
+    return panel;
+}
+
+QWidget *ReportDesigner::buildBandPanel()
+{
+    auto *panel = new QWidget;
+    auto *layout = new QVBoxLayout(panel);
+    m_bands = new QListWidget;
+    connect(m_bands, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_loading)
+            selectBand(row);
+    });
+    m_newBandType = new QComboBox;
+    for (BandType t : {BandType::ReportTitle, BandType::PageHeader, BandType::MasterData, BandType::DetailData,
+                       BandType::PageFooter, BandType::Summary})
+        m_newBandType->addItem(bandCaption(t), int(t));
+    auto *add = new QPushButton(QStringLiteral("增加栏目"));
+    auto *remove = new QPushButton(QStringLiteral("删除栏目"));
+    connect(add, &QPushButton::clicked, this, [this] { addBand(BandType(m_newBandType->currentData().toInt())); });
+    connect(remove, &QPushButton::clicked, this, &ReportDesigner::removeBand);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_newBandType);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    m_dataset = new QLineEdit;
+    m_bandHeight = lengthBox();
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("数据集"), m_dataset);
+    form->addRow(QStringLiteral("高度"), m_bandHeight);
+    connect(m_dataset, &QLineEdit::textEdited, this, [this] { bandEdited(); });
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this] { bandEdited(); });
+    layout->addWidget(m_bands);
+    layout->addLayout(buttons);
+    layout->addLayout(form);
+    return panel;
+}
+
+QWidget *ReportDesigner::buildObjectPanel()
+{
+    auto *box = new QGroupBox(QStringLiteral("栏目中的对象"));
+    auto *layout = new QVBoxLayout(box);
+    m_objects = new QListWidget;
+    connect(m_objects, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_loading)
+            selectObject(row);
+    });
+    m_newObjectType = new QComboBox;
+    for (ObjectType t : {ObjectType::Text, ObjectType::Line, ObjectType::Rect, ObjectType::Picture, ObjectType::Barcode})
+        m_newObjectType->addItem(objectCaption(t), int(t));
+    auto *add = new QPushButton(QStringLiteral("增加对象"));
+    auto *remove = new QPushButton(QStringLiteral("删除对象"));
+    connect(add, &QPushButton::clicked, this, [this] { addObject(ObjectType(m_newObjectType->currentData().toInt())); });
+    connect(remove, &QPushButton::clicked, this, &ReportDesigner::removeObject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_newObjectType);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+
+    m_objectForm = new QWidget;
+    auto *form = new QFormLayout(m_objectForm);
+    m_x = lengthBox();
+    m_y = lengthBox();
+    m_width = lengthBox();
+    m_height = lengthBox();
+    m_x->setMinimum(-500);
+    m_y->setMinimum(-500);
+    m_width->setMinimum(-2000);
+    m_height->setMinimum(-2000);
+    m_text = new QLineEdit;
+    m_text->setPlaceholderText(QStringLiteral("文字，表达式写在方括号中，例如 [Master.Operate_No]"));
+    m_font = new QLineEdit;
+    m_size = new QDoubleSpinBox;
+    m_size->setRange(1, 200);
+    m_bold = new QCheckBox(QStringLiteral("粗体"));
+    m_frame = new QCheckBox(QStringLiteral("边框"));
+    m_align = new QComboBox;
+    m_align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
+    m_decimals = new QSpinBox;
+    m_decimals->setRange(-1, 10);
+    m_decimals->setSpecialValueText(QStringLiteral("原样"));
+    m_lineWidth = lengthBox(20);
+    m_symbology = new QComboBox;
+    m_symbology->addItems({QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("code39"),
+                           QStringLiteral("qrcode")});
+    m_showText = new QCheckBox(QStringLiteral("显示条码文字"));
+    m_picture = new QPushButton(QStringLiteral("选择图片..."));
+    form->addRow(QStringLiteral("左"), m_x);
+    form->addRow(QStringLiteral("上"), m_y);
+    form->addRow(QStringLiteral("宽"), m_width);
+    form->addRow(QStringLiteral("高"), m_height);
+    form->addRow(QStringLiteral("内容"), m_text);
+    form->addRow(QStringLiteral("字体"), m_font);
+    form->addRow(QStringLiteral("字号"), m_size);
+    form->addRow(QStringLiteral("对齐"), m_align);
+    form->addRow(QStringLiteral("小数位"), m_decimals);
+    form->addRow(m_bold, m_frame);
+    form->addRow(QStringLiteral("线宽"), m_lineWidth);
+    form->addRow(QStringLiteral("条码类型"), m_symbology);
+    form->addRow(m_showText, m_picture);
+    for (QDoubleSpinBox *b : {m_x, m_y, m_width, m_height, m_size, m_lineWidth})
+        connect(b, &QDoubleSpinBox::valueChanged, this, [this] { objectEdited(); });
+    connect(m_decimals, &QSpinBox::valueChanged, this, [this] { objectEdited(); });
+    for (QLineEdit *e : {m_text, m_font})
+        connect(e, &QLineEdit::textEdited, this, [this] { objectEdited(); });
+    for (QCheckBox *c : {m_bold, m_frame, m_showText})
+        connect(c, &QCheckBox::toggled, this, [this] { objectEdited(); });
+    for (QComboBox *c : {m_align, m_symbology})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { objectEdited(); });
+    connect(m_picture, &QPushButton::clicked, this, [this] { pickPicture(); });
+
+    layout->addWidget(m_objects);
+    layout->addLayout(buttons);
+    layout->addWidget(m_objectForm);
+    return box;
+}
+
+ReportBand *ReportDesigner::band()
+{
+    auto &bands = m_report.layout().bands;
+    return m_band >= 0 && m_band < bands.size() ? &bands[m_band] : nullptr;
+}
+
+ReportObject *ReportDesigner::object()
+{
+    ReportBand *b = band();
+    return b && m_object >= 0 && m_object < b->objects.size() ? &b->objects[m_object] : nullptr;
+}
+
+void ReportDesigner::reloadAll()
+{
+    m_loading = true;
+    const PageSettings &page = m_report.layout().page;
+    m_pageWidth->setValue(page.width);
+    m_pageHeight->setValue(page.height);
+    m_left->setValue(page.left);
+    m_top->setValue(page.top);
+    m_right->setValue(page.right);
+    m_bottom->setValue(page.bottom);
+    const auto &vars = m_report.layout().variables;
+    m_variables->setRowCount(int(vars.size()));
+    for (int i = 0; i < vars.size(); ++i) {
+        m_variables->setItem(i, 0, new QTableWidgetItem(vars.at(i).name));
+        m_variables->setItem(i, 1, new QTableWidgetItem(vars.at(i).value));
+    }
+    m_loading = false;
+    selectBand(m_report.layout().bands.isEmpty() ? -1 : 0);
+}
+
+void ReportDesigner::reloadBands()
+{
+    m_loading = true;
+    m_bands->clear();
+    for (const ReportBand &b : m_report.layout().bands)
+        m_bands->addItem(bandLabel(b));
+    m_bands->setCurrentRow(m_band);
+    m_loading = false;
+}
+
+void ReportDesigner::reloadObjects()
+{
+    m_loading = true;
+    m_objects->clear();
+    if (const ReportBand *b = band())
+        for (const ReportObject &o : b->objects)
+            m_objects->addItem(objectLabel(o));
+    m_objects->setCurrentRow(m_object);
+    m_loading = false;
+}
+
+void ReportDesigner::selectBand(int index)
+{
+    m_band = index;
+    m_object = -1;
+    reloadBands();
+    showBand();
+    reloadObjects();
+    showObject();
+    refreshCanvas();
+}
+
+void ReportDesigner::selectObject(int index)
+{
+    m_object = index;
+    m_loading = true;
+    m_objects->setCurrentRow(index);
+    m_loading = false;
+    showObject();
+    refreshCanvas();
+}
+
+void ReportDesigner::showBand()
+{
+    m_loading = true;
+    const ReportBand *b = band();
+    m_dataset->setEnabled(b && b->isData());
+    m_bandHeight->setEnabled(b);
+    m_dataset->setText(b ? b->dataset : QString());
+    m_bandHeight->setValue(b ? b->height : 0);
+    m_loading = false;
+}
+
+void ReportDesigner::showObject()
+{
+    m_loading = true;
+    const ReportObject *o = object();
+    m_objectForm->setEnabled(o);
+    const ReportObject shown = o ? *o : ReportObject();
+    m_x->setValue(shown.x);
+    m_y->setValue(shown.y);
+    m_width->setValue(shown.width);
+    m_height->setValue(shown.height);
+    m_text->setText(shown.text);
+    m_font->setText(shown.font);
+    m_size->setValue(shown.size);
+    m_bold->setChecked(shown.bold);
+    m_frame->setChecked(shown.frame);
+    m_align->setCurrentIndex(int(shown.align));
+    m_decimals->setValue(shown.decimals);
+    m_lineWidth->setValue(shown.lineWidth);
+    m_symbology->setCurrentText(shown.symbology);
+    m_showText->setChecked(shown.showText);
+    const bool textual = shown.type == ObjectType::Text || shown.type == ObjectType::Barcode;
+    m_text->setEnabled(textual);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_font, m_size, m_bold, m_frame, m_align, m_decimals})
+        w->setEnabled(shown.type == ObjectType::Text);
+    m_lineWidth->setEnabled(shown.type == ObjectType::Line || shown.type == ObjectType::Rect);
+    m_symbology->setEnabled(shown.type == ObjectType::Barcode);
+    m_showText->setEnabled(shown.type == ObjectType::Barcode);
+    m_picture->setEnabled(shown.type == ObjectType::Picture);
+    m_loading = false;
+}
+
+void ReportDesigner::pageEdited()
+{
+    if (m_loading)
+        return;
+    PageSettings &page = m_report.layout().page;
+    page.width = m_pageWidth->value();
+    page.height = m_pageHeight->value();
+    page.left = m_left->value();
+    page.top = m_top->value();
+    page.right = m_right->value();
+    page.bottom = m_bottom->value();
+    refreshCanvas();
+}
+
+void ReportDesigner::bandEdited()
+{
+    ReportBand *b = band();
+    if (m_loading || !b)
+        return;
+    b->dataset = m_dataset->text().trimmed();
+    b->height = m_bandHeight->value();
+    m_bands->item(m_band)->setText(bandLabel(*b));
+    refreshCanvas();
+}
+
+void ReportDesigner::objectEdited()
+{
+    ReportObject *o = object();
+    if (m_loading || !o)
+        return;
+    o->x = m_x->value();
+    o->y = m_y->value();
+    o->width = m_width->value();
+    o->height = m_height->value();
+    o->text = m_text->text();
+    o->font = m_font->text();
+    o->size = m_size->value();
+    o->bold = m_bold->isChecked();
+    o->frame = m_frame->isChecked();
+    o->align = TextAlign(m_align->currentIndex());
+    o->decimals = m_decimals->value();
+    o->lineWidth = m_lineWidth->value();
+    o->symbology = m_symbology->currentText();
+    o->showText = m_showText->isChecked();
+    m_objects->item(m_object)->setText(objectLabel(*o));
+    refreshCanvas();
+}
+
+void ReportDesigner::variablesEdited()
+{
+    if (m_loading)
+        return;
+    QVector<ReportVariable> vars;
+    for (int row = 0; row < m_variables->rowCount(); ++row) {
+        const QTableWidgetItem *name = m_variables->item(row, 0);
+        const QTableWidgetItem *value = m_variables->item(row, 1);
+        if (name && !name->text().trimmed().isEmpty())
+            vars.append({name->text().trimmed(), value ? value->text() : QString()});
+    }
+    m_report.layout().variables = vars;
+}
+
+void ReportDesigner::addVariable()
+{
+    m_loading = true;
+    const int row = m_variables->rowCount();
+    m_variables->insertRow(row);
+    m_variables->setItem(row, 0, new QTableWidgetItem);
+    m_variables->setItem(row, 1, new QTableWidgetItem);
+    m_loading = false;
+    m_variables->setCurrentCell(row, 0);
+}
+
+void ReportDesigner::removeVariable()
+{
+    if (m_variables->currentRow() < 0)
+        return;
+    m_variables->removeRow(m_variables->currentRow());
+    variablesEdited();
+}
+
+void ReportDesigner::addBand(BandType type)
+{
+    ReportBand b;
+    b.type = type;
+    if (type == BandType::MasterData)
+        b.dataset = QStringLiteral("Master");
+    else if (type == BandType::DetailData)
+        b.dataset = QStringLiteral("Detail");
+    auto &bands = m_report.layout().bands;
+    const int at = m_band >= 0 ? m_band + 1 : int(bands.size());
+    bands.insert(at, b);
+    selectBand(at);
+}
+
+void ReportDesigner::removeBand()
+{
+    auto &bands = m_report.layout().bands;
+    if (!band())
+        return;
+    bands.removeAt(m_band);
+    selectBand(qMin(m_band, int(bands.size()) - 1));
+}
+
+void ReportDesigner::addObject(ObjectType type)
+{
+    ReportBand *b = band();
+    if (!b)
+        return;
+    ReportObject o;
+    o.type = type;
+    if (type == ObjectType::Text)
+        o.text = QStringLiteral("文本");
+    else if (type == ObjectType::Line)
+        o.height = 0;
+    else if (type == ObjectType::Barcode)
+        o.height = 12;
+    b->objects.append(o);
+    reloadObjects();
+    selectObject(int(b->objects.size()) - 1);
+}
+
+void ReportDesigner::removeObject()
+{
+    ReportBand *b = band();
+    if (!object())
+        return;
+    b->objects.removeAt(m_object);
+    const int next = qMin(m_object, int(b->objects.size()) - 1);
+    reloadObjects();
+    selectObject(next);
+}
+
+void ReportDesigner::pickPicture()
+{
+    ReportObject *o = object();
+    if (!o)
+        return;
+    const QString path = Dialogs::openFileName(QStringLiteral("选择图片"),
+                                               QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"), {}, this);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    const QImage image(path);
+    if (image.isNull() || !file.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("无法读取图片“%1”！").arg(path));
+    o->image = file.readAll();
+    refreshCanvas();
+}
+
+void ReportDesigner::refreshCanvas()
+{
+    m_canvas->setSelection(m_band, m_object);
+}
+
+void ReportDesigner::saveReport(bool saveAs)
+{
+    bool written = false;
+    if (m_settings.onSaveReport) {
+        written = m_settings.onSaveReport(m_report, saveAs);
+    } else {
+        QString path = m_report.fileName();
+        if (saveAs || path.isEmpty())
+            path = Dialogs::saveFileName(QStringLiteral("另存为..."), QStringLiteral("报表风格 (*.*)"), path, this);
+        if (!path.isEmpty()) {
+            m_report.saveToFile(path);
+            m_report.setFileName(path);
+            written = true;
+        }
+    }
+    m_saved = m_saved || written;
+}
+
+void ReportDesigner::newReport()
+{
+    m_report.layout() = ReportLayout();
+    m_report.setFileName({});
+    reloadAll();
+}
+
+void ReportDesigner::openReport()
+{
+    const QString path = Dialogs::openFileName(QStringLiteral("打开报表"), QStringLiteral("报表风格 (*.*)"), {}, this);
+    if (path.isEmpty())
+        return;
+    Report loaded;
+    if (!loaded.loadFromFile(path))
+        throw AppException(QStringLiteral("报表风格文件“%1”无法打开！").arg(path));
+    m_report.layout() = loaded.layout();
+    m_report.setFileName(path);
+    reloadAll();
+}
+
+void ReportDesigner::preview()
+{
+    m_report.showPreview(this);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/report/Report.h"
+
+#include <QDialog>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QWidget;
+class DesignCanvas;
+
+// The designer of one report: page settings, variables, bands and their objects, with a drawing
+// of the layout. It edits the report's layout in place; saving goes through the settings'
+// handler. There is one page per layout, so pages are never added or deleted here; new and
+// open are offered only when the restrictions allow them.
+class ReportDesigner : public QDialog
+{
+    Q_OBJECT
+public:
+    ReportDesigner(Report &report, const DesignerSettings &settings, QWidget *parent = nullptr);
+
+    bool saved() const { return m_saved; }
+
+    // Selection, for the commands below and for tests.
+    void selectBand(int band);
+    void selectObject(int object);
+    int currentBand() const { return m_band; }
+    int currentObject() const { return m_object; }
+
+public slots:
+    void saveReport(bool saveAs);
+    void addBand(BandType type);
+    void removeBand();
+    void addObject(ObjectType type);
+    void removeObject();
+    void addVariable();
+    void removeVariable();
+
+private:
+    QWidget *buildPagePanel();
+    QWidget *buildVariablePanel();
+    QWidget *buildBandPanel();
+    QWidget *buildObjectPanel();
+    void buildActions();
+    void newReport();
+    void openReport();
+    void preview();
+
+    void reloadAll();
+    void reloadBands();
+    void reloadObjects();
+    void showBand();
+    void showObject();
+    void pageEdited();
+    void bandEdited();
+    void objectEdited();
+    void variablesEdited();
+    void pickPicture();
+    void refreshCanvas();
+    ReportBand *band();
+    ReportObject *object();
+
+    Report &m_report;
+    DesignerSettings m_settings;
+    bool m_saved = false;
+    bool m_loading = false;
+    int m_band = -1;
+    int m_object = -1;
+
+    QDoubleSpinBox *m_pageWidth, *m_pageHeight, *m_left, *m_top, *m_right, *m_bottom;
+    QTableWidget *m_variables;
+    QListWidget *m_bands;
+    QComboBox *m_newBandType;
+    QLineEdit *m_dataset;
+    QDoubleSpinBox *m_bandHeight;
+    QListWidget *m_objects;
+    QComboBox *m_newObjectType;
+    QDoubleSpinBox *m_x, *m_y, *m_width, *m_height, *m_size, *m_lineWidth;
+    QLineEdit *m_text, *m_font;
+    QCheckBox *m_bold, *m_frame, *m_showText;
+    QComboBox *m_align, *m_symbology;
+    QSpinBox *m_decimals;
+    QPushButton *m_picture;
+    QWidget *m_objectForm;
+    DesignCanvas *m_canvas;
+};

@@ -1,0 +1,307 @@
+#include "DocumentTest.h"
+
+#include "documents/PurchaseInFrm.h"
+#include "frame/Public.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/SqlLiteral.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class PurchaseInTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        window = ShowMdiChild(PurchaseInFrm);
+    }
+    void TearDown() override
+    {
+        CloseAllMdiChildren();
+        DocumentTest::TearDown();
+    }
+
+    // Runs an action as the application does: a failure's message is returned.
+    QString failure(QAction *action)
+    {
+        try {
+            action->trigger();
+        } catch (const AppException &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    // Types into a cell of the line grid and presses Enter, as a user does.
+    void typeCell(int row, const QString &field, const QString &text)
+    {
+        QTableView *table = window->cgdSingle->tableView();
+        const QModelIndex index = table->model()->index(row, window->cgdSingle->columnOf(field));
+        table->setCurrentIndex(index);
+        table->edit(index);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *candidate : table->viewport()->findChildren<QLineEdit *>())
+            if (candidate->isVisible())
+                editor = candidate;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    void chooseProvider()
+    {
+        const int index = window->lcbCustomerNo->findData(Provider);
+        ASSERT_GE(index, 0);
+        window->lcbCustomerNo->setCurrentIndex(index);
+        emit window->lcbCustomerNo->activated(index);
+    }
+
+    // A new receipt from the provider with one line: `code` x qty.
+    void fillReceipt(const QString &code, const QString &qty)
+    {
+        ASSERT_EQ(failure(window->atNewNote), "");
+        chooseProvider();
+        typeCell(0, "Material_No", code);
+        typeCell(0, "Qty", qty);
+    }
+
+    QString line(const QString &field) { return window->qryDetail->text(field); }
+    double lineNumber(const QString &field) { return window->qryDetail->number(field); }
+    bool pending()
+    {
+        return PublicObj->HasPendingChanges(window->qryMaster.get()) || PublicObj->HasPendingChanges(window->qryDetail.get());
+    }
+
+    TPurchaseInFrm *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(PurchaseInTest, StartDocumentFillsTheHeaderAndOneBlankLine)
+{
+    EXPECT_FALSE(window->atSave->isEnabled());
+    EXPECT_EQ(failure(window->atNewNote), "");
+    Recordset &master = *window->qryMaster;
+    const QString day = scalar("select to_char(localtimestamp, 'YYMMDD')").toString();
+    EXPECT_EQ(master.text("Operate_No"), "GSA" + day + "00001");
+    EXPECT_EQ(window->dedtOrderNo->text(), master.text("Operate_No"));
+    EXPECT_EQ(master.text("Operate_Type"), "采购收货");
+    EXPECT_EQ(master.value("Store_Dir").toInt(), 1);
+    EXPECT_EQ(master.value("Operate_Date").toDate(), QDate::currentDate());
+    EXPECT_DOUBLE_EQ(master.number("Discount"), 100);
+    EXPECT_FALSE(master.flag("Is_Cash"));
+    EXPECT_TRUE(master.flag("Is_Hung"));
+    EXPECT_EQ(master.text("Department_ID"), Dept);
+    EXPECT_EQ(master.text("Creator"), "张三");
+    EXPECT_EQ(master.text("OperateMst_ID").size(), 38);
+    ASSERT_EQ(window->qryDetail->recordCount(), 1);
+    EXPECT_EQ(line("OperateMst_ID"), master.text("OperateMst_ID"));
+    EXPECT_DOUBLE_EQ(lineNumber("Qty"), 0);
+    EXPECT_TRUE(window->atSave->isEnabled());
+    EXPECT_EQ(window->lcbCustomerNo->count(), 1);   // providers only
+
+    // A second start asks first; No keeps the document.
+    dialogs().answerNo();
+    EXPECT_EQ(failure(window->atNewNote), "");
+    EXPECT_TRUE(dialogs().shown("当前数据未保存，真的要重新开单吗？"));
+    EXPECT_EQ(window->qryMaster->text("Operate_No"), "GSA" + day + "00001");
+    window->grab().save("/tmp/purchase-in.png");
+}
+
+TEST_F(PurchaseInTest, MaterialLookUpAndAmounts)
+{
+    ASSERT_EQ(failure(window->atNewNote), "");
+    struct Case { const char *code; QString id; QString name; double price; };
+    const Case cases[] = {
+        {"T100", Tea, "绿茶", 3},
+        {"6901234567892", Cola, "可乐", 2.5},    // the barcode is the code
+        {"t100", Tea, "绿茶", 3},
+        {"NOPE", QString(), "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        typeCell(0, "Material_No", c.code);
+        EXPECT_EQ(line("Material_ID"), c.id);
+        EXPECT_EQ(line("Material_Name"), c.name);
+        EXPECT_EQ(line("Unit_Name"), c.id.isEmpty() ? "" : "瓶");
+        EXPECT_DOUBLE_EQ(lineNumber("Price"), c.price);
+    }
+    typeCell(0, "Material_No", "T100");
+    typeCell(0, "Qty", "4");
+    typeCell(0, "Price", "2.75");
+    EXPECT_DOUBLE_EQ(lineNumber("Amount"), 11);
+    typeCell(0, "Qty", "0.333");
+    EXPECT_DOUBLE_EQ(lineNumber("Amount"), 0.333 * 2.75);   // never rounded by the client
+    EXPECT_DOUBLE_EQ(window->cgdSingle->footerValue("Amount").toDouble(), 0.333 * 2.75);
+
+    for (const char *field : {"Qty", "Price"}) {
+        SCOPED_TRACE(field);
+        dialogs().clear();
+        typeCell(0, field, "abc");
+        EXPECT_TRUE(dialogs().lastText().contains("不是有效的数字")) << dialogs().lastText().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(lineNumber("Qty"), 0.333);
+    EXPECT_DOUBLE_EQ(lineNumber("Price"), 2.75);
+
+    // Add line copies material, unit and price with quantity 0; Enter on the last remark adds one.
+    window->qryDetail->setValue("Remark", "第一行");
+    window->qryDetail->post();
+    ASSERT_EQ(failure(window->atNew), "");
+    ASSERT_EQ(window->qryDetail->recordCount(), 2);
+    EXPECT_EQ(line("Material_ID"), Tea);
+    EXPECT_DOUBLE_EQ(lineNumber("Price"), 2.75);
+    EXPECT_DOUBLE_EQ(lineNumber("Qty"), 0);
+    EXPECT_EQ(line("Remark"), "");
+    typeCell(1, "Remark", "末行");
+    EXPECT_EQ(window->qryDetail->recordCount(), 3);
+}
+
+TEST_F(PurchaseInTest, PickerHostCompletesTheLineItAppends)
+{
+    ASSERT_EQ(failure(window->atNewNote), "");
+    exec("insert into Material(Material_ID, Material_No, Material_Name, Unit_ID, Std_Price) values"
+         "('{M0000000-0000-0000-0000-000000000009}','N900','新品'," + Sql::quoted(Piece) + ",7)");
+    Recordset *lines = window->Lines();
+    lines->append();
+    lines->setValue("Material_No", "N900");
+    lines->setValue("Qty", 1);
+    lines->post();
+    window->ReloadMaterials();
+    window->SendMessage(WM_MATERIALCHANGED);
+    EXPECT_EQ(line("Material_Name"), "新品");
+    EXPECT_DOUBLE_EQ(lineNumber("Price"), 7);
+    EXPECT_DOUBLE_EQ(lineNumber("Amount"), 7);
+}
+
+TEST_F(PurchaseInTest, HangReopenAndPost)
+{
+    fillReceipt("6901234567892", "10");
+    typeCell(0, "Price", "3");
+    const QString id = window->qryMaster->text("OperateMst_ID");
+
+    EXPECT_EQ(failure(window->atHang), "");
+    EXPECT_EQ(dialogs().lastText(), "单据已挂起！");
+    EXPECT_FALSE(window->atSave->isEnabled());
+    EXPECT_FALSE(window->atNew->isEnabled());
+    EXPECT_TRUE(window->atNewNote->isEnabled());
+    EXPECT_FALSE(pending());
+    EXPECT_TRUE(scalar("select Is_Hung from OperateMst where OperateMst_ID=" + Sql::quoted(id)).toBool());
+    EXPECT_EQ(count("OperateDtl"), 1);
+    EXPECT_EQ(count("Store"), 0);
+
+    window->OpenDocument(id);
+    EXPECT_TRUE(window->atSave->isEnabled());
+    ASSERT_EQ(window->qryDetail->recordCount(), 1);
+    EXPECT_EQ(line("Material_Name"), "可乐");
+    EXPECT_EQ(window->lcbCustomerName->text(), "东方食品");
+    typeCell(0, "Qty", "12");
+
+    EXPECT_EQ(failure(window->atSave), "");
+    EXPECT_EQ(dialogs().lastText(), "单据已保存！");
+    EXPECT_FALSE(window->atSave->isEnabled());
+    EXPECT_FALSE(pending());
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 12);
+    EXPECT_DOUBLE_EQ(stockAmount(Cola), 36);
+    EXPECT_DOUBLE_EQ(balance(Provider), 136);
+    EXPECT_FALSE(scalar("select Is_Hung from OperateMst where OperateMst_ID=" + Sql::quoted(id)).toBool());
+
+    // Read-only: the disabled save does nothing; a reopened posted document is refused.
+    EXPECT_EQ(failure(window->atSave), "");
+    window->OpenDocument(id);
+    EXPECT_EQ(failure(window->atSave), "操作失败，此单据已结算！");
+    EXPECT_EQ(failure(window->atHang), "操作失败，此单据已结算！");
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 12);
+
+    // After a save, a new document starts editable with one blank line.
+    EXPECT_EQ(failure(window->atNewNote), "");
+    EXPECT_TRUE(window->atSave->isEnabled());
+    EXPECT_EQ(window->qryDetail->recordCount(), 1);
+}
+
+TEST_F(PurchaseInTest, SaveChecksRefuseAndLeaveTheFailingLineCurrent)
+{
+    fillReceipt("T100", "5");
+    struct Case { const char *what; std::function<void()> change; QString message; };
+    const Case cases[] = {
+        {"no provider", [&] { window->qryMaster->setValue("Customer_ID", QVariant()); }, "供应商不允许为空！"},
+        {"no date", [&] { chooseProvider(); window->qryMaster->setValue("Operate_Date", QVariant()); }, "收货日期不允许为空！"},
+        {"discount above 100", [&] { window->qryMaster->setValue("Operate_Date", QDate::currentDate()); window->dceDiscount->setValue(100.001); }, "折扣值必须在0与100之间！"},
+        {"discount below 0", [&] { window->dceDiscount->setValue(-0.5); }, "折扣值必须在0与100之间！"},
+        {"quantity 0 on the second line", [&] { window->dceDiscount->setValue(0); window->atNew->trigger(); window->qryDetail->first(); }, "数量不能等于零！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(failure(window->atSave), c.message);
+        EXPECT_EQ(count("OperateMst"), 0);
+    }
+    EXPECT_EQ(window->qryDetail->recNo(), 1);
+    typeCell(1, "Qty", "-3");       // negative quantities pass
+    EXPECT_EQ(failure(window->atSave), "");
+    EXPECT_DOUBLE_EQ(stockQty(Tea), 2);
+}
+
+TEST_F(PurchaseInTest, FailedPostingRollsBackAndKeepsTheDocumentEditable)
+{
+    fillReceipt("T100", "5");
+    exec("delete from Material where Material_ID=" + Sql::quoted(Tea));
+    EXPECT_EQ(failure(window->atSave), "单据中有不存在的商品，无法结算！");
+    EXPECT_EQ(count("OperateMst"), 0);
+    EXPECT_EQ(count("OperateDtl"), 0);
+    EXPECT_EQ(count("Store"), 0);
+    EXPECT_TRUE(window->atSave->isEnabled());
+    EXPECT_TRUE(pending());
+    EXPECT_TRUE(window->cgdSingle->model()->flags(window->cgdSingle->model()->index(0, window->cgdSingle->columnOf("Qty")))
+                    .testFlag(Qt::ItemIsEditable));
+
+    // Corrected, the same document saves.
+    typeCell(0, "Material_No", "K200");
+    EXPECT_EQ(failure(window->atSave), "");
+    EXPECT_DOUBLE_EQ(stockQty(Cake), 5);
+}
+
+TEST_F(PurchaseInTest, DocumentPostedMeanwhileByAnotherUserIsRefused)
+{
+    fillReceipt("T100", "5");
+    ASSERT_EQ(failure(window->atHang), "");
+    const QString id = window->qryMaster->text("OperateMst_ID");
+    window->OpenDocument(id);
+    typeCell(0, "Qty", "50");
+    ASSERT_EQ(postStatus("usp_BaseOperate", id), "");
+    EXPECT_EQ(failure(window->atSave), "操作失败，此单据已结算！");
+    EXPECT_DOUBLE_EQ(stockQty(Tea), 5);
+    EXPECT_TRUE(window->atSave->isEnabled());
+}
+
+TEST_F(PurchaseInTest, CloseAsksOnlyWithPendingEdits)
+{
+    ASSERT_EQ(failure(window->atNewNote), "");
+    dialogs().answerNo();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(dialogs().shown("更改后的数据未保存，真的要关闭窗口吗？"));
+    EXPECT_EQ(dialogs().records().back().caption, "采购收货");
+    ASSERT_NE(PurchaseInFrm, nullptr);
+
+    chooseProvider();
+    typeCell(0, "Material_No", "T100");
+    typeCell(0, "Qty", "1");
+    ASSERT_EQ(failure(window->atSave), "");
+    dialogs().clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs().texts().isEmpty());
+}
+
+TEST_F(PurchaseInTest, PrintIsNotAvailableYet)
+{
+    EXPECT_EQ(failure(window->atPrint), "打印功能尚未提供！");
+}

@@ -1,0 +1,214 @@
+#include "ReportFixture.h"
+
+#include "platform/AppException.h"
+#include "platform/report/Report.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RecordsetPtr detailRows(int count)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->addField(QStringLiteral("Material_Name"), FieldType::String);
+    rs->addField(QStringLiteral("Qty"), FieldType::Double);
+    for (int i = 1; i <= count; ++i)
+        rs->loadRow({QStringLiteral("商品%1").arg(i), double(i) * 1.5});
+    rs->first();
+    return rs;
+}
+
+QString evaluate(const QString &expression, const ReportLayout &layout, const DatasetList &datasets)
+{
+    ReportRenderer context(layout, datasets);
+    return ReportExpression::display(ReportExpression::evaluate(expression, context));
+}
+
+} // namespace
+
+TEST(ReportExpression, ValuesOfLiteralsFieldsAndVariables)
+{
+    auto master = std::make_shared<Recordset>();
+    master->addField(QStringLiteral("Operate_No"), FieldType::String);
+    master->addField(QStringLiteral("Remark"), FieldType::String);
+    master->addField(QStringLiteral("Qty"), FieldType::Double);
+    master->addField(QStringLiteral("Empty"), FieldType::String);
+    master->loadRow({QStringLiteral("GS0001"), QStringLiteral("it's [not] 'code' + 1"), 2.5, QVariant()});
+    master->first();
+    const DatasetList datasets{{QStringLiteral("Master"), master}};
+
+    ReportLayout layout;
+    layout.variables = {{QStringLiteral("Shop"), ReportExpression::quoted(QStringLiteral("O'Neil [店]"))},
+                        {QStringLiteral("Heading"), QStringLiteral("Shop + '：' + Master.Operate_No")},
+                        {QStringLiteral("Nothing"), QString()},
+                        {QStringLiteral("Loop"), QStringLiteral("Loop + 'x'")}};
+
+    const struct { const char *expression; const char *value; } cases[] = {
+        {"'text'", "text"},
+        {"'it''s'", "it's"},
+        {"''", ""},
+        {"12", "12"},
+        {"1.5 + 2", "3.5"},
+        {"-1 + 3", "2"},
+        {"'a' + 1", "a1"},
+        {"Master.Operate_No", "GS0001"},
+        {"master.\"OPERATE_NO\"", "GS0001"},
+        {"Master.Remark", "it's [not] 'code' + 1"},
+        {"Master.Qty + 1", "3.5"},
+        {"Master.Empty + 'x'", "x"},
+        {"Shop", "O'Neil [店]"},
+        {"Heading", "O'Neil [店]：GS0001"},
+        {"Nothing", ""},
+        {"('a' + 'b') + 'c'", "abc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(evaluate(QString::fromUtf8(c.expression), layout, datasets), QString::fromUtf8(c.value))
+            << c.expression;
+
+    const char *faults[] = {"'open", "Master.Nope", "Other.Field", "Unknown", "Loop", "1 +", "'a' 'b'", "#"};
+    for (const char *expression : faults)
+        EXPECT_THROW(evaluate(QString::fromUtf8(expression), layout, datasets), AppException) << expression;
+}
+
+TEST(ReportExpression, TextWithBracketedExpressions)
+{
+    auto master = std::make_shared<Recordset>();
+    master->addField(QStringLiteral("Name"), FieldType::String);
+    master->addField(QStringLiteral("Amount"), FieldType::Double);
+    master->loadRow({QStringLiteral("[x] 'y'"), 24.5});
+    master->first();
+    const DatasetList datasets{{QStringLiteral("Master"), master}};
+    ReportLayout layout;
+    ReportRenderer context(layout, datasets);
+
+    EXPECT_EQ(ReportExpression::expand(QStringLiteral("名称：[Master.Name]！"), context), QStringLiteral("名称：[x] 'y'！"));
+    EXPECT_EQ(ReportExpression::expand(QStringLiteral("[Master.Amount]元"), context, 2), QStringLiteral("24.50元"));
+    EXPECT_EQ(ReportExpression::expand(QStringLiteral("['a]b']"), context), QStringLiteral("a]b"));
+    EXPECT_EQ(ReportExpression::expand(QStringLiteral("没有结束的[括号"), context), QStringLiteral("没有结束的[括号"));
+}
+
+TEST(ReportLayout, SavedLayoutLoadsAgainUnchanged)
+{
+    QTemporaryDir dir;
+    Report report;
+    report.layout() = ReportLayout::fromJson(ReportFixture::tradeStyle(), QStringLiteral("fixture"));
+    ReportObject picture;
+    picture.type = ObjectType::Picture;
+    picture.image = QByteArray("\x89PNG fake", 9);
+    report.layout().bands[0].objects.append(picture);
+    const QString path = dir.filePath(QStringLiteral("A4.cgs"));
+    report.saveToFile(path);
+
+    Report loaded;
+    ASSERT_TRUE(loaded.loadFromFile(path));
+    EXPECT_EQ(loaded.fileName(), path);
+    EXPECT_EQ(loaded.layout().toJson(), report.layout().toJson());
+    EXPECT_EQ(loaded.layout().bands[0].objects.last().image, picture.image);
+    EXPECT_EQ(loaded.variable(QStringLiteral("pagerows")), std::optional<QString>(QStringLiteral("10")));
+    EXPECT_FALSE(loaded.variable(QStringLiteral("Sign")).has_value());
+}
+
+TEST(ReportLayout, MissingFileLeavesAnEmptyReportWithoutFileName)
+{
+    Report report;
+    report.layout() = ReportLayout::fromJson(ReportFixture::tradeStyle(), QStringLiteral("fixture"));
+    report.setFileName(QStringLiteral("/tmp/old.cgs"));
+    EXPECT_FALSE(report.loadFromFile(QStringLiteral("/nonexistent/default.cgs")));
+    EXPECT_TRUE(report.layout().bands.isEmpty());
+    EXPECT_TRUE(report.layout().variables.isEmpty());
+    EXPECT_TRUE(report.fileName().isEmpty());
+    EXPECT_EQ(report.prepare().pages.size(), 1);
+}
+
+TEST(ReportLayout, CorruptFilesGiveAClearError)
+{
+    QTemporaryDir dir;
+    const char *contents[] = {
+        "",
+        "not json at all",
+        "\x00\x01\x02 binary",
+        "[1, 2, 3]",
+        R"({"format": "FastReport", "version": 1})",
+        R"({"format": "VelmarReport", "version": 2})",
+        R"({"format": "VelmarReport", "version": 1, "bands": [{"type": "crossTab"}]})",
+        R"({"format": "VelmarReport", "version": 1, "bands": [{"type": "summary", "height": "tall"}]})",
+        R"({"format": "VelmarReport", "version": 1, "bands": [{"type": "summary", "objects": [{"type": "chart"}]}]})",
+        R"({"format": "VelmarReport", "version": 1, "page": {"width": 10, "left": 6, "right": 6}})",
+        R"({"format": "VelmarReport", "version": 1, "variables": [{"value": "1"}]})",
+        R"({"format": "VelmarReport", "version": 1, "bands": {"type": "summary"}})",
+    };
+    for (const char *content : contents) {
+        const QString path = dir.filePath(QStringLiteral("bad.cgs"));
+        ReportFixture::writeFile(path, QByteArray(content));
+        Report report;
+        try {
+            report.loadFromFile(path);
+            ADD_FAILURE() << "accepted: " << content;
+        } catch (const AppException &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("报表风格文件“%1”已损坏或不是本系统的报表格式！").arg(path));
+        }
+    }
+}
+
+TEST(ReportRendering, BandsFlowOverPagesWithHeadersFootersAndPageNumbers)
+{
+    Report report;
+    report.layout() = ReportLayout::fromJson(QStringLiteral(R"({
+      "format": "VelmarReport", "version": 1,
+      "page": { "width": 100, "height": 100, "left": 5, "top": 10, "right": 5, "bottom": 10 },
+      "bands": [
+        { "type": "reportTitle", "height": 10, "objects": [ { "type": "text", "text": "标题" } ] },
+        { "type": "pageHeader", "height": 10, "objects": [ { "type": "text", "text": "页眉[Page]/[TotalPages]" } ] },
+        { "type": "detailData", "dataset": "Detail", "height": 10, "objects": [
+            { "type": "text", "text": "[Line] [Detail.Material_Name] [Detail.Qty]" } ] },
+        { "type": "summary", "height": 10, "objects": [ { "type": "text", "text": "合计" } ] },
+        { "type": "pageFooter", "height": 10, "objects": [ { "type": "text", "text": "页脚" } ] } ] })")
+                                                 .toUtf8(),
+                                             QStringLiteral("fixture"));
+    // Content ends 10 mm above the bottom margin, where the footer goes: five rows of 10 mm fit
+    // under title and header on the first page, six on the second; the summary needs a third.
+    report.registerDataset(QStringLiteral("Detail"), detailRows(11));
+    const PreparedReport &prepared = report.prepare();
+    ASSERT_EQ(prepared.pages.size(), 3);
+    QStringList expected{QStringLiteral("标题"), QStringLiteral("页眉1/3")};
+    for (int row = 1; row <= 11; ++row) {
+        if (row == 6)
+            expected << QStringLiteral("页脚") << QStringLiteral("页眉2/3");
+        expected << QStringLiteral("%1 商品%1 %2").arg(row).arg(row * 1.5);
+    }
+    expected << QStringLiteral("页脚") << QStringLiteral("页眉3/3") << QStringLiteral("合计") << QStringLiteral("页脚");
+    EXPECT_EQ(prepared.texts(), expected);
+    EXPECT_DOUBLE_EQ(prepared.pages[0].items.last().rect.top(), 80.0);   // footer above the bottom margin
+}
+
+TEST(ReportRendering, PdfShowsChineseTextAndBarcodeCaption)
+{
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    Report report;
+    report.layout() = ReportLayout::fromJson(QStringLiteral(R"({
+      "format": "VelmarReport", "version": 1,
+      "page": { "width": 80, "height": 60, "left": 2, "top": 2, "right": 2, "bottom": 2 },
+      "bands": [ { "type": "detailData", "dataset": "Detail", "height": 25, "objects": [
+          { "type": "text", "width": 70, "text": "品名：[Detail.Material_Name]" },
+          { "type": "rect", "y": 6, "width": 70, "height": 18 },
+          { "type": "barcode", "x": 2, "y": 7, "width": 60, "height": 16, "text": "6901234" } ] } ] })")
+                                                 .toUtf8(),
+                                             QStringLiteral("fixture"));
+    report.registerDataset(QStringLiteral("Detail"), detailRows(2));
+    const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+    report.exportToPdf(pdf);
+    const QString text = ReportFixture::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("品名：商品1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("品名：商品2"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("6901234")), 2) << text.toStdString();
+}
+
+TEST(ReportRendering, PdfToAnUnwritablePathGivesAnError)
+{
+    Report report;
+    EXPECT_THROW(report.exportToPdf(QStringLiteral("/nonexistent/folder/x.pdf")), AppException);
+}
