@@ -31,8 +31,6 @@ public:
     // Selection, for the commands below and for tests.
     void selectBand(int band);
     void selectObject(int object);
-    int currentBand() const { return m_band; }
-    int currentObject() const { return m_object; }
 
 public slots:
     void saveReport(bool saveAs);
