@@ -26,7 +26,8 @@ DB_PASSWORD=${VELMAR_DB_PASSWORD:-$DEFAULT_DB_PASSWORD}
 DB_NAME=POS
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libpq-dev libssl-dev postgresql-15 libxlsxwriter-dev libzint-dev fonts-noto-cjk libgtest-dev)
+          libpq-dev libssl-dev postgresql-15 libxlsxwriter-dev libzint-dev fonts-noto-cjk libgtest-dev
+          poppler-utils)
 
 log() { printf 'velmar: %s\n' "$*" >&2; }
 die() { log "$*"; exit 1; }
