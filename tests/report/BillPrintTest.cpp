@@ -250,3 +250,25 @@ TEST_F(BillTest, StoreNameIsEmptyWithoutWarehouseAndQuotesSurvive)
         EXPECT_EQ(texts, QStringList{QStringLiteral("<%1>").arg(name)});
     }
 }
+
+TEST_F(BillTest, ShippedStylesPrintTheDocument)
+{
+    const struct { const char *file; const char *title; } styles[] = {
+        {"default.cgs", "采购入库单"},
+        {"default.xsf", "销售出货单"},
+    };
+    for (const auto &s : styles) {
+        const QString file = QString::fromUtf8(s.file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/") + file, stylePath(file)));
+        QStringList texts;
+        ReportFixture::onNextModal([&](QWidget *) {
+            texts = ReportObj->Report.prepared().texts();
+            ReportObj->Report.exportToPdf(QStringLiteral("/tmp/report-%1.pdf").arg(file));
+        });
+        ReportObj->PrintTradeBill(QStringLiteral("{GS1}"), file, true, true);
+        for (const QString &expected : {QString::fromUtf8(s.title), QStringLiteral("维尔马超市"), QStringLiteral("可口可乐"),
+                                        QStringLiteral("单号：GS0001"), QStringLiteral("仓库：总店"),
+                                        QStringLiteral("合计金额：24.50"), QStringLiteral("本次结余：1024.50")})
+            EXPECT_TRUE(texts.contains(expected)) << s.file << " " << expected.toStdString();
+    }
+}
