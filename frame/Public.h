@@ -51,6 +51,8 @@ public:
     bool ConfirmClose(QWidget *owner, const QString &caption, Recordset *dataSet);
     void CheckDuplicate(const QString &tableName, const QString &caption, const QString &fieldName,
                         const QString &where);
+    // Refuses the delete of a row already stored in a master-data table: such rows are voided.
+    void CheckNotStored(const QString &tableName, const QString &keyField, const QString &keyValue);
     bool LocateText(Recordset &dataSet, const QString &fieldName, const QString &value);
     // Columns that grids built from data and the condition dialog leave out.
     bool IsLeftOutColumn(const QString &fieldName) const;

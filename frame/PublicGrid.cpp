@@ -6,6 +6,7 @@
 #include "platform/GridExport.h"
 #include "platform/GridPrinter.h"
 #include "platform/GridView.h"
+#include "platform/SqlLiteral.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>
@@ -179,6 +180,17 @@ void TPublic::CheckDuplicate(const QString &tableName, const QString &caption, c
         query.rs().first();
         throw AppException(caption + u'"' + query.rs().value(0).toString() + u'"' + QStringLiteral("不允许重复！"));
     }
+}
+
+void TPublic::CheckNotStored(const QString &tableName, const QString &keyField, const QString &keyValue)
+{
+    Query &query = CommonDm->qryPublic;
+    query.close();
+    query.setSql(QStringLiteral("select * from ") + tableName + QStringLiteral(" where ") + keyField
+                 + QLatin1Char('=') + Sql::quoted(keyValue));
+    query.open();
+    if (!query.rs().isEmpty())
+        throw AppException(QStringLiteral("此记录已保存至数据库，不允许删除，请标识为作废！"));
 }
 
 bool TPublic::LocateText(Recordset &dataSet, const QString &fieldName, const QString &value)

@@ -545,13 +545,8 @@ void TMaterialFrm::atDeleteExecute()
 {
     if (!listHasRows() || !Dialogs::ask(QStringLiteral("真的要删除此记录吗？"), QStringLiteral("确认"), this))
         return;
-    Query &query = CommonDm->qryPublic;
-    query.close();
-    query.setSql(QStringLiteral("select * from Material where Material_ID=")
-                 + Sql::quoted(qrySingle->text(QStringLiteral("Material_ID"))));
-    query.open();
-    if (!query.rs().isEmpty())
-        throw AppException(QStringLiteral("此记录已保存至数据库，不允许删除，请标识为作废！"));
+    PublicObj->CheckNotStored(QStringLiteral("Material"), QStringLiteral("Material_ID"),
+                              qrySingle->text(QStringLiteral("Material_ID")));
     qrySingle->deleteRow();
 }
 
@@ -600,22 +595,13 @@ void TMaterialFrm::checkMaterials()
 // written, and the rows stay pending until the commit has succeeded.
 void TMaterialFrm::writeMaterials()
 {
-    Connection &connection = CommonDm->ADOCnt;
-    connection.beginTrans();
-    try {
-        const RecordsetPtr changes = DataManage->GetChanges(*qrySingle);
-        DataManage->ApplyChanges(QStringLiteral("Material"), *changes);
+    CommonDm->ADOCnt.runInTransaction([this] {
+        DataManage->SaveDataSet(QStringLiteral("Material"), *qrySingle);
         PublicObj->CheckDuplicate(QStringLiteral("uv_Material"), QStringLiteral("商品编码"),
                                   QStringLiteral("Material_No"), QStringLiteral("1=1"));
         PublicObj->CheckDuplicate(QStringLiteral("uv_Material"), QStringLiteral("商品名称"),
                                   QStringLiteral("Material_Name"), QStringLiteral("1=1"));
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
-    }
-    qrySingle->acceptChanges();
+    });
 }
 
 // ---------------------------------------------------------------- export and printing

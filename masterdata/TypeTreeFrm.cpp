@@ -243,18 +243,7 @@ void TTypeTreeFrm::checkNames()
 // The rows stay pending until the commit has succeeded, so a failed save can be repeated.
 void TTypeTreeFrm::writeTree()
 {
-    Connection &connection = CommonDm->ADOCnt;
-    connection.beginTrans();
-    try {
-        const RecordsetPtr changes = DataManage->GetChanges(*qryType);
-        DataManage->ApplyChanges(QStringLiteral("TypeTree"), *changes);
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
-    }
-    qryType->acceptChanges();
+    CommonDm->ADOCnt.runInTransaction([this] { DataManage->SaveDataSet(QStringLiteral("TypeTree"), *qryType); });
 }
 
 void TTypeTreeFrm::atCloseExecute()

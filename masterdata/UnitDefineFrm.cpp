@@ -164,13 +164,8 @@ void TUnitDefineFrm::atSubDeleteExecute()
     if (!qryDetail || qryDetail->isEmpty()
         || !Dialogs::ask(QStringLiteral("真的要删除此单位吗？"), QStringLiteral("确认"), this))
         return;
-    Query &query = CommonDm->qryPublic;
-    query.close();
-    query.setSql(QStringLiteral("select * from Unit where Unit_ID=")
-                 + Sql::quoted(qryDetail->text(QStringLiteral("Unit_ID"))));
-    query.open();
-    if (!query.rs().isEmpty())
-        throw AppException(QStringLiteral("此记录已保存至数据库，不允许删除，请标识为作废！"));
+    PublicObj->CheckNotStored(QStringLiteral("Unit"), QStringLiteral("Unit_ID"),
+                              qryDetail->text(QStringLiteral("Unit_ID")));
     qryDetail->deleteRow();
 }
 
@@ -214,24 +209,13 @@ void TUnitDefineFrm::checkUnits()
 // Both change sets in one transaction; the rows stay pending until the commit has succeeded.
 void TUnitDefineFrm::writeUnits()
 {
-    Connection &connection = CommonDm->ADOCnt;
-    connection.beginTrans();
-    try {
-        const RecordsetPtr types = DataManage->GetChanges(*qryMaster);
-        DataManage->ApplyChanges(QStringLiteral("UnitType"), *types);
-        const RecordsetPtr units = DataManage->GetChanges(*qryDetail);
-        DataManage->ApplyChanges(QStringLiteral("Unit"), *units);
+    CommonDm->ADOCnt.runInTransaction([this] {
+        DataManage->SaveDataSet(QStringLiteral("UnitType"), *qryMaster);
+        DataManage->SaveDataSet(QStringLiteral("Unit"), *qryDetail);
         PublicObj->CheckDuplicate(QStringLiteral("UnitType"), QStringLiteral("单位类别"),
                                   QStringLiteral("UnitType_Name"), QStringLiteral("Is_Deleted=false"));
         CheckUnitNames();
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        throw;
-    }
-    qryMaster->acceptChanges();
-    qryDetail->acceptChanges();
+    });
 }
 
 void TUnitDefineFrm::CheckUnitNames()

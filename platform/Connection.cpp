@@ -240,6 +240,24 @@ void Connection::commitTrans()
         action();
 }
 
+void Connection::runInTransaction(const std::function<void()> &work)
+{
+    beginTrans();
+    try {
+        work();
+        commitTrans();
+    } catch (...) {
+        // The work's own error is the one to report, not a failed rollback.
+        try {
+            if (m_inTransaction)
+                rollbackTrans();
+        } catch (const std::exception &) {
+            m_inTransaction = false;
+        }
+        throw;
+    }
+}
+
 void Connection::whenCommitted(std::function<void()> action)
 {
     if (m_inTransaction)

@@ -49,6 +49,8 @@ public:
     // Runs `action` once the open transaction has committed (at once when none is open);
     // dropped when it rolls back. Recordsets accept their saved rows this way.
     void whenCommitted(std::function<void()> action);
+    // Runs `work` in a transaction: committed when it returns, rolled back when it throws.
+    void runInTransaction(const std::function<void()> &work);
 
 private:
     void ensureOpen();
