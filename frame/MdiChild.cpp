@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<QMdiArea> &area()
@@ -13,10 +15,27 @@ QPointer<QMdiArea> &area()
     return current;
 }
 
-QList<QPointer<TMdiChildFrm>> &openChildren()
+// Open children in the order they were made.
+QList<TMdiChildFrm *> &openChildren()
 {
-    static QList<QPointer<TMdiChildFrm>> children;
+    static QList<TMdiChildFrm *> children;
     return children;
+}
+
+// Open children, the front one first: the area's stacking order, then those outside it.
+QList<QPointer<TMdiChildFrm>> childrenFrontFirst()
+{
+    QList<QPointer<TMdiChildFrm>> result;
+    if (QMdiArea *mdi = area()) {
+        const QList<QMdiSubWindow *> stack = mdi->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+            if (auto *child = qobject_cast<TMdiChildFrm *>((*it)->widget()))
+                result.append(child);
+    }
+    for (TMdiChildFrm *child : openChildren())
+        if (!result.contains(child))
+            result.append(child);
+    return result;
 }
 
 } // namespace
@@ -29,8 +48,8 @@ TMdiChildFrm::TMdiChildFrm(QWidget *parent) : QWidget(parent)
 
 TMdiChildFrm::~TMdiChildFrm()
 {
-    if (m_slot && *m_slot == this)
-        *m_slot = nullptr;
+    if (m_clearInstance)
+        m_clearInstance();
     openChildren().removeAll(this);
 }
 
@@ -38,18 +57,24 @@ void TMdiChildFrm::setMdiArea(QMdiArea *mdiArea) { area() = mdiArea; }
 
 QMdiArea *TMdiChildFrm::mdiArea() { return area(); }
 
+QMdiSubWindow *TMdiChildFrm::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
 void TMdiChildFrm::showInArea()
 {
     QMdiArea *mdi = area();
     if (mdi && !parentWidget()) {
-        QMdiSubWindow *sub = mdi->addSubWindow(this);
+        QMdiSubWindow *sub = mdi->addSubWindow(this, subWindowFlags());
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(windowIcon());
     }
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+    if (QMdiSubWindow *sub = subWindow()) {
         sub->show();
         sub->raise();
-        mdi->setActiveSubWindow(sub);
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
     }
     show();
     raise();
@@ -64,7 +89,7 @@ void TMdiChildFrm::closeEvent(QCloseEvent *event)
     }
     event->accept();
     // The sub-window frame goes with its child.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (QMdiSubWindow *sub = subWindow())
         sub->deleteLater();
 }
 
@@ -74,13 +99,26 @@ void TMdiChildFrm::closeWithoutAsking()
     close();
 }
 
+bool AskMdiChildrenToClose()
+{
+    const auto children = childrenFrontFirst();
+    return std::all_of(children.cbegin(), children.cend(), [](const QPointer<TMdiChildFrm> &child) {
+        return !child || child->CanClose();
+    });
+}
+
 void CloseAllMdiChildren()
 {
-    const auto children = openChildren();
+    QList<QPointer<TMdiChildFrm>> children;
+    for (TMdiChildFrm *child : openChildren())
+        children.prepend(child);
     for (const QPointer<TMdiChildFrm> &child : children) {
-        if (child) {
-            child->closeWithoutAsking();
-            delete child.data();
-        }
+        if (!child)
+            continue;
+        child->closeWithoutAsking();
+        // Freed now, not at the next turn of the event loop, so that a window opened next
+        // is a fresh one.
+        QWidget *frame = child->subWindow();
+        delete (frame ? frame : child.data());
     }
 }

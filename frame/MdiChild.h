@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
-class QMdiArea;
+#include <functional>
 
-// Base of the single-instance MDI child windows (documents, searches, master data): made on
-// first use, shown again afterwards, freed when closed, which clears the window's global.
+class QMdiArea;
+class QMdiSubWindow;
+
+// Base of the single-instance MDI children (documents, searches, master data, the guide):
+// made on first use, shown again afterwards with their data, freed when closed, which
+// clears the global that holds the window.
 class TMdiChildFrm : public QWidget
 {
     Q_OBJECT
@@ -19,35 +23,47 @@ public:
     // Closes without asking (new login, backup): unsaved edits are lost.
     void closeWithoutAsking();
 
-    // The area the children live in; without one (tests) they are top-level windows.
+    // The sub-window frame around the child, null while it has none.
+    QMdiSubWindow *subWindow() const;
+
+    // The area the children live in; without one they are top-level windows.
     static void setMdiArea(QMdiArea *area);
     static QMdiArea *mdiArea();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Registers the global that holds this window, cleared when the window is freed.
-    void setInstanceSlot(TMdiChildFrm **slot) { m_slot = slot; }
-    void showInArea();
+    // Flags of the sub-window frame, e.g. a fixed border with only the system menu.
+    virtual Qt::WindowFlags subWindowFlags() const { return {}; }
 
     template <class T> friend T *ShowMdiChild(T *&instance);
 
 private:
-    TMdiChildFrm **m_slot = nullptr;
+    void showInArea();
+
+    std::function<void()> m_clearInstance;
     bool m_forceClose = false;
 };
 
-// Shows the single instance of a child window, creating it on first use.
+// Shows the single instance of a child window: made when `instance` is empty and kept in
+// it until the window is freed; an open one is brought to the front unchanged.
 template <class T>
 T *ShowMdiChild(T *&instance)
 {
     if (!instance) {
         T *window = new T;
         instance = window;
-        window->setInstanceSlot(reinterpret_cast<TMdiChildFrm **>(&instance));
+        window->m_clearInstance = [&instance, window] {
+            if (instance == window)
+                instance = nullptr;
+        };
     }
     instance->showInArea();
     return instance;
 }
 
-// Frees every open child window without asking.
+// Asks every open child, the front one first, whether it may close; false at the first
+// refusal (the rest are not asked).
+bool AskMdiChildrenToClose();
+
+// Frees every open child, from the last to the first, without asking.
 void CloseAllMdiChildren();

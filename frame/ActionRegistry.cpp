@@ -1,0 +1,64 @@
+#include "frame/ActionRegistry.h"
+
+#include "documents/PurchaseInFrm.h"
+#include "frame/MainFrm.h"
+#include "frame/MdiChild.h"
+#include "masterdata/MaterialFrm.h"
+#include "masterdata/TypeTreeFrm.h"
+#include "masterdata/UnitDefineFrm.h"
+#include "platform/AppException.h"
+
+#include <QHash>
+
+#include <utility>
+
+namespace {
+
+QHash<QString, ActionOpeners::Opener> &openers()
+{
+    static QHash<QString, ActionOpeners::Opener> table;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        registerActionOpeners();
+    }
+    return table;
+}
+
+QString key(const QString &actionName) { return actionName.toLower(); }
+
+} // namespace
+
+namespace ActionOpeners {
+
+Opener add(const QString &actionName, Opener opener)
+{
+    Opener &slot = openers()[key(actionName)];
+    return std::exchange(slot, std::move(opener));
+}
+
+bool contains(const QString &actionName)
+{
+    return bool(openers().value(key(actionName)));
+}
+
+void open(const QString &actionName)
+{
+    const Opener opener = openers().value(key(actionName));
+    if (!opener)
+        throw AppException(QStringLiteral("该功能尚未提供！"));
+    opener();
+}
+
+QWidget *owner() { return MainFrm; }
+
+} // namespace ActionOpeners
+
+// One line per window that an action opens.
+void registerActionOpeners()
+{
+    ActionOpeners::add("atPurchaseIn", [] { ShowMdiChild(PurchaseInFrm); });
+    ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
+    ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
+    ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });
+}
