@@ -6,6 +6,7 @@
 #include "frame/Dialogs.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
+#include "frame/Report.h"
 #include "masterdata/MaterialFrm.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
@@ -110,9 +111,10 @@ void TDocumentFrm::FormCreate()
     atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentFrm::atExportExecute);
     atPrint = makeAction(QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentFrm::atPrintExecute);
     atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TDocumentFrm::atCloseExecute);
-    atPrintReport = makeAction(QStringLiteral("打印"), {}, &TDocumentFrm::atPrintExecute);
-    atDesignReport = makeAction(QStringLiteral("设计"), {}, &TDocumentFrm::atPrintExecute);
+    atPrintReport = makeAction(QStringLiteral("打印"), {}, &TDocumentFrm::atPrintReportExecute);
+    atDesignReport = makeAction(QStringLiteral("设计"), {}, &TDocumentFrm::atDesignReportExecute);
     pmPrint = new QMenu(this);
+    connect(pmPrint, &QMenu::aboutToShow, this, &TDocumentFrm::pmPrintPopup);
 
     auto *layout = new QVBoxLayout(this);
     m_toolBar = new QToolBar(this);
@@ -795,9 +797,33 @@ void TDocumentFrm::Export()
     PublicObj->ExportGridToExcel(cgdSingle);
 }
 
+// The bill is read from the database by id, so it shows the document as last saved.
 void TDocumentFrm::Print()
 {
-    throw AppException(QStringLiteral("打印功能尚未提供！"));
+    PrintBill(QStringLiteral("default.") + m_kind.reportKind, true);
+}
+
+void TDocumentFrm::pmPrintPopup()
+{
+    pmPrint->clear();
+    ReportObj->BuildStyleMenu(m_kind.reportKind, pmPrint, atDesignReport, atPrintReport);
+}
+
+void TDocumentFrm::atPrintReportExecute()
+{
+    PrintBill(atPrintReport->data().toString(), true);
+}
+
+void TDocumentFrm::atDesignReportExecute()
+{
+    PrintBill(atDesignReport->data().toString(), false);
+}
+
+void TDocumentFrm::PrintBill(const QString &styleFile, bool output)
+{
+    const QVariant id = headerValue(QStringLiteral("OperateMst_ID"));
+    if (!id.isNull())
+        ReportObj->PrintTradeBill(id.toString(), styleFile, output, true);
 }
 
 bool TDocumentFrm::eventFilter(QObject *watched, QEvent *event)

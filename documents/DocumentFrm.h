@@ -109,6 +109,10 @@ protected:
     void EnableEditing();
     void Export();
     void Print();
+    void pmPrintPopup();
+    // Prints the current document's bill with a style file of the window's kind: a preview
+    // (output) or the designer on the style.
+    virtual void PrintBill(const QString &styleFile, bool output);
 
     // Header editors bound to a column of qryMaster; edits go into the header row at once.
     QLineEdit *addTextEditor(QGridLayout *grid, int row, int column, const QString &label,
@@ -151,6 +155,8 @@ private:
     void atHangExecute() { Hang(); }
     void atExportExecute() { Export(); }
     void atPrintExecute() { Print(); }
+    void atPrintReportExecute();
+    void atDesignReportExecute();
     void atCloseExecute() { close(); }
     void lineEdited(int column);
     void lockForSave();

@@ -300,8 +300,3 @@ TEST_F(PurchaseInTest, CloseAsksOnlyWithPendingEdits)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(dialogs().texts().isEmpty());
 }
-
-TEST_F(PurchaseInTest, PrintIsNotAvailableYet)
-{
-    EXPECT_EQ(failure(window->atPrint), "打印功能尚未提供！");
-}
