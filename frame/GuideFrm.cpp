@@ -176,10 +176,12 @@ QWidget *TGuideFrm::buildPage(int page)
         }
     }
     m_flowButtons.append(flow);
+    layout->addStretch();
     for (QHBoxLayout *row : {chain, searches}) {
         row->insertStretch(0);
         row->addStretch();
         layout->addLayout(row);
+        layout->addSpacing(16);
     }
     layout->addStretch();
 

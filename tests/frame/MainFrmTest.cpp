@@ -1,6 +1,7 @@
 #include "support/DbTest.h"
 
 #include "frame/ActionRegistry.h"
+#include "frame/FlashFrm.h"
 #include "frame/GuideFrm.h"
 #include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
@@ -23,6 +24,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -603,6 +605,29 @@ TEST_F(MainFrmTest, WithoutRightsEveryGuideButtonIsDisabledButThePagesStillSwitc
             EXPECT_FALSE(button->isEnabled()) << page << " " << button->text().toStdString();
     GuideFrm->btnStoreManage->click();
     EXPECT_EQ(GuideFrm->pcGuide->currentIndex(), 4);
+}
+
+// ---------------------------------------------------------------- about box
+
+TEST_F(MainFrmTest, TheAboutBoxShowsTheVersionAndAnyKeyOrClickClosesIt)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TFlashFrm &)> dismiss;
+    } cases[] = {
+        {"key", [](TFlashFrm &about) { QTest::keyClick(&about, Qt::Key_A); }},
+        {"click", [](TFlashFrm &about) { QTest::mouseClick(about.imgFlash, Qt::LeftButton); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFlashFrm about;
+        EXPECT_EQ(about.lblVersion->text(), QStringLiteral("Build 3.0.0.1"));
+        EXPECT_EQ(about.size(), QSize(400, 250));
+        about.show();
+        c.dismiss(about);
+        EXPECT_FALSE(about.isVisible());
+    }
 }
 
 } // namespace
