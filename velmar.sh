@@ -274,8 +274,10 @@ ini_set() {
     mv "$file.tmp" "$file"
 }
 
+# The computer's own name: the programs reach it on this computer, and the backup action
+# recognises a local server by it.
 write_settings() {
-    ini_set "$SETTINGS_FILE" POS ServerName "localhost\\$PG_PORT"
+    ini_set "$SETTINGS_FILE" POS ServerName "$(cat /proc/sys/kernel/hostname)\\$PG_PORT"
     # Only overrides are written; the programs know their own defaults.
     [[ $DB_USER != "$DEFAULT_DB_USER" ]] && ini_set "$SETTINGS_FILE" POS UserName "$DB_USER"
     [[ $DB_PASSWORD != "$DEFAULT_DB_PASSWORD" ]] && ini_set "$SETTINGS_FILE" POS Password "$DB_PASSWORD"

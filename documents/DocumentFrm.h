@@ -75,6 +75,7 @@ public:
     GridView *cgdSingle = nullptr;
 
 protected:
+    bool opensMaximized() const override { return true; }
     explicit TDocumentFrm(const DocumentKind &kind, QWidget *parent = nullptr);
 
     // Builds the toolbar, the header area (filled by buildHeader) and the line grid; then

@@ -69,6 +69,8 @@ void TMdiChildFrm::showInArea()
         QMdiSubWindow *sub = mdi->addSubWindow(this, subWindowFlags());
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(windowIcon());
+        if (opensMaximized())
+            sub->showMaximized();
     }
     if (QMdiSubWindow *sub = subWindow()) {
         sub->show();

@@ -34,6 +34,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Flags of the sub-window frame, e.g. a fixed border with only the system menu.
     virtual Qt::WindowFlags subWindowFlags() const { return {}; }
+    // Whether the window first shows maximised inside the main window.
+    virtual bool opensMaximized() const { return false; }
 
     template <class T> friend T *ShowMdiChild(T *&instance);
 
