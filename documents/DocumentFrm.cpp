@@ -34,14 +34,6 @@ namespace {
 
 const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
 
-bool isEnter(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // Passes the grid's editing to its own delegate and reports which column the user changed.
 class LineDelegate : public QStyledItemDelegate
 {
@@ -69,7 +61,7 @@ protected:
     // Enter in a cell editor belongs to the window's Enter key step.
     bool eventFilter(QObject *editor, QEvent *event) override
     {
-        if (isEnter(event) && m_enter(editor))
+        if (IsEnterKey(event) && m_enter(editor))
             return true;
         return QStyledItemDelegate::eventFilter(editor, event);
     }
@@ -832,7 +824,7 @@ bool TDocumentFrm::eventFilter(QObject *watched, QEvent *event)
         PickerHandOff();
         return true;
     }
-    if (isEnter(event))
+    if (IsEnterKey(event))
         return EnterKey(watched);
     return TMdiChildFrm::eventFilter(watched, event);
 }

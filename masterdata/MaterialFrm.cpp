@@ -785,25 +785,12 @@ void TMaterialFrm::done(int result)
     QDialog::done(result);
 }
 
-bool TMaterialFrm::atLastFlagCell() const
-{
-    if (!listHasRows())
-        return false;
-    const QModelIndex cell = cgdMaterial->tableView()->currentIndex();
-    return cell.isValid()
-        && cgdMaterial->columnField(cell.column()).compare(QLatin1String("Is_Deleted"), Qt::CaseInsensitive) == 0
-        && qrySingle->recNo() == qrySingle->recordCount() - 1;
-}
-
 // Enter on the flag cell of the last row adds a material, wherever the focus is.
 bool TMaterialFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && atLastFlagCell()) {
-            atNew->trigger();
-            return true;
-        }
+    if (IsEnterKey(event) && cgdMaterial->isAtLastRowOf(QStringLiteral("Is_Deleted"))) {
+        atNew->trigger();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -110,7 +110,6 @@ private:
     void remarkEdited();
     bool listOpen() const { return bool(qrySingle); }
     bool listHasRows() const { return qrySingle && !qrySingle->isEmpty(); }
-    bool atLastFlagCell() const;
     bool codeEditable(int row) const;
 
     void checkMaterials();

@@ -264,24 +264,12 @@ bool TUnitDefineFrm::CanClose()
     return Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), windowTitle(), this);
 }
 
-bool TUnitDefineFrm::atLastUnitsFlagCell() const
-{
-    if (!qryDetail || qryDetail->isEmpty())
-        return false;
-    const QModelIndex cell = cgdDetail->tableView()->currentIndex();
-    return cell.isValid() && cgdDetail->columnField(cell.column()).compare(QLatin1String("Is_Deleted"), Qt::CaseInsensitive) == 0
-        && qryDetail->recNo() == qryDetail->recordCount() - 1;
-}
-
 // Enter on the flag cell of the last unit adds a unit, wherever the focus is.
 bool TUnitDefineFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && atLastUnitsFlagCell()) {
-            atSubNew->trigger();
-            return true;
-        }
+    if (IsEnterKey(event) && cgdDetail->isAtLastRowOf(QStringLiteral("Is_Deleted"))) {
+        atSubNew->trigger();
+        return true;
     }
     return TMdiChildFrm::eventFilter(watched, event);
 }

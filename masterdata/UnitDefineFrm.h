@@ -44,7 +44,6 @@ private:
     void qryDetailAfterInsert(Recordset &rs);
     void setLink(bool on);
     bool bothOpen() const { return qryMaster && qryDetail; }
-    bool atLastUnitsFlagCell() const;
 
     void checkUnits();
     void writeUnits();

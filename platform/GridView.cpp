@@ -378,6 +378,15 @@ int GridView::currentRow() const
     return rs ? rs->recNo() : -1;
 }
 
+bool GridView::isAtLastRowOf(const QString &field) const
+{
+    const RecordsetPtr rs = recordset();
+    const QModelIndex cell = tableView()->currentIndex();
+    return rs && !rs->isEmpty() && cell.isValid()
+        && columnField(cell.column()).compare(field, Qt::CaseInsensitive) == 0
+        && rs->recNo() == rs->recordCount() - 1;
+}
+
 void GridView::setCurrentRow(int row)
 {
     if (const RecordsetPtr rs = recordset())

@@ -66,6 +66,8 @@ public:
     void commitEditor();
 
     int currentRow() const;
+    // The current cell is the column of `field` in the last row.
+    bool isAtLastRowOf(const QString &field) const;
     void setCurrentRow(int row);
 
     // Text of a cell as shown (flags as "√" or empty), its value and the column's type.
