@@ -1,9 +1,16 @@
 #include "frame/ActionRegistry.h"
 
+#include "admin/UserFrm.h"
 #include "documents/PurchaseInFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/MdiChild.h"
+#include "masterdata/CustomerFrm.h"
+#include "masterdata/DepartmentFrm.h"
 #include "masterdata/MaterialFrm.h"
+#include "masterdata/MemberFrm.h"
+#include "masterdata/OperateTypeFrm.h"
+#include "masterdata/OperatorFrm.h"
+#include "masterdata/ProviderFrm.h"
 #include "masterdata/TypeTreeFrm.h"
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/AppException.h"
@@ -61,4 +68,16 @@ void registerActionOpeners()
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });
+    ActionOpeners::add("atProvider", [] { ShowMdiChild(ProviderFrm); });
+    ActionOpeners::add("atCustomer", [] { ShowMdiChild(CustomerFrm); });
+    ActionOpeners::add("atMember", [] { ShowMdiChild(MemberFrm); });
+    ActionOpeners::add("atDepartment", [] { ShowModalFrm<TDepartmentFrm>(); });
+    ActionOpeners::add("atUserList", [] { ShowModalFrm<TUserFrm>(); });
+    ActionOpeners::add("atOperator", [] { ShowModalFrm<TOperatorFrm>(); });
+    ActionOpeners::add("atInType", [] {
+        ShowModalFrm<TOperateTypeFrm>([](TOperateTypeFrm &w) { w.OpenDirection(QStringLiteral("入库类别定义"), 1); });
+    });
+    ActionOpeners::add("atOutType", [] {
+        ShowModalFrm<TOperateTypeFrm>([](TOperateTypeFrm &w) { w.OpenDirection(QStringLiteral("出库类别定义"), -1); });
+    });
 }
