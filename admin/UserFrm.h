@@ -1,0 +1,34 @@
+#pragma once
+
+#include "masterdata/DictionaryDlg.h"
+
+// "用户管理": the login users other than the administrator. Passwords are kept as hashes:
+// the password cell shows whether one is set, never the stored value, and takes a new one.
+class TUserFrm : public TDictionaryDlg
+{
+    Q_OBJECT
+public:
+    explicit TUserFrm(QWidget *owner = nullptr);
+
+    RecordsetPtr &qryUser = m_list;
+    GridView *&cgdUser = m_grid;
+    QAction *atNew = nullptr;
+    QAction *atDelete = nullptr;
+    QAction *atSave = nullptr;
+    QAction *atClose = nullptr;
+
+    // What the password cell shows for a stored value.
+    static QString PasswordShown(const QVariant &stored);
+    // A password typed into the current row: its hash is kept, an empty one stays empty.
+    void SetTypedPassword(const QString &typed);
+
+    // Action handlers; errors are raised to the caller.
+    void btnAddClick();
+    void btnDeleteClick();
+    void btnSaveClick();
+
+private:
+    void FormCreate();
+    static void qryUserAfterInsert(Recordset &rs);
+    static void checkRow(const Recordset &rs);
+};

@@ -1,0 +1,70 @@
+#include "masterdata/OperatorFrm.h"
+
+#include "frame/PosApplication.h"
+#include "platform/GridView.h"
+#include "platform/GuidText.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TOperatorFrm::TOperatorFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLiteral("营业员资料"))
+{
+    atNew = makeAction(QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), [this] { btnAddClick(); });
+    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
+    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
+    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), [this] { close(); });
+
+    auto *buttons = new QVBoxLayout;
+    for (QAction *action : {atNew, atDelete, atSave, atClose})
+        buttons->addWidget(buttonFor(action));
+    buttons->addStretch();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(cgdUser, 1);
+    layout->addLayout(buttons);
+    resize(360, 320);
+
+    runGuarded([this] { FormCreate(); });
+}
+
+void TOperatorFrm::FormCreate()
+{
+    openList(QStringLiteral("select * from Operator"), {QStringLiteral("Operator_Name")},
+             {QStringLiteral("营业员姓名")});
+    qryUser->setOnNewRecord(&TOperatorFrm::qryUserAfterInsert);
+}
+
+void TOperatorFrm::qryUserAfterInsert(Recordset &rs)
+{
+    rs.setValue(QStringLiteral("Operator_ID"), NewGuidText());
+}
+
+void TOperatorFrm::btnAddClick()
+{
+    if (!appendRow())
+        return;
+    QTableView *table = cgdUser->tableView();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(qryUser->recNo(), cgdUser->columnOf(QStringLiteral("Operator_Name"))));
+}
+
+void TOperatorFrm::btnDeleteClick()
+{
+    if (confirmDelete(QStringLiteral("真的要删该记录？")))
+        qryUser->deleteRow();
+}
+
+void TOperatorFrm::checkRow(const Recordset &rs)
+{
+    RequireText(rs, QStringLiteral("Operator_Name"), QStringLiteral("营业员姓名不允许为空！"), false);
+}
+
+void TOperatorFrm::btnSaveClick()
+{
+    saveList({QStringLiteral("Operator"), &TOperatorFrm::checkRow,
+              {{QStringLiteral("Operator"), QStringLiteral("营业员姓名"), QStringLiteral("Operator_Name"), QStringLiteral("1=1")}},
+              CursorRule::BackUnlessCheckFails});
+}

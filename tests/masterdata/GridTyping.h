@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/GridView.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+// A grid cell edited as a person would: the cell is made current, its editor opened, and
+// what the editor holds is stored when the editor is left.
+inline QWidget *OpenCellEditor(GridView *grid, int row, const QString &field)
+{
+    QTableView *table = grid->tableView();
+    const QModelIndex cell = table->model()->index(row, grid->columnOf(field));
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    return table->indexWidget(cell);
+}
+
+// Latin text comes as key presses, other text (Chinese) as the input method commits it.
+inline void TypeText(QWidget *editor, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(editor, char(ch.unicode()));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QCoreApplication::sendEvent(editor, &commit);
+    }
+}
+
+// Replaces the text of a cell by typing; returns false when the cell has no text editor.
+inline bool TypeIntoCell(GridView *grid, int row, const QString &field, const QString &text)
+{
+    auto *line = qobject_cast<QLineEdit *>(OpenCellEditor(grid, row, field));
+    if (!line)
+        return false;
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    TypeText(line, text);
+    grid->commitEditor();
+    return true;
+}
