@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -339,15 +338,6 @@ bool TRecordGridFrm::CanClose()
     return PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get());
 }
 
-bool TRecordGridFrm::atLastCell() const
-{
-    if (!listOpen() || qrySingle->isEmpty())
-        return false;
-    const QModelIndex cell = cgdSingle->tableView()->currentIndex();
-    return cell.isValid() && cgdSingle->columnField(cell.column()).compare(m_traits.columns.last(), Qt::CaseInsensitive) == 0
-        && cell.row() == qrySingle->recordCount() - 1;
-}
-
 void TRecordGridFrm::moveToNextCell()
 {
     QTableView *table = cgdSingle->tableView();
@@ -365,17 +355,13 @@ void TRecordGridFrm::moveToNextCell()
 // Enter on the last cell of the last row adds a row; elsewhere in the grid it moves on a cell.
 bool TRecordGridFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        QTableView *table = cgdSingle->tableView();
-        if (enter && (watched == table || watched == table->viewport()) && !cgdSingle->isEditing()) {
-            if (atLastCell())
-                atNew->trigger();
-            else
-                moveToNextCell();
-            return true;
-        }
+    QTableView *table = cgdSingle->tableView();
+    if (IsEnterKey(event) && (watched == table || watched == table->viewport()) && !cgdSingle->isEditing()) {
+        if (cgdSingle->isAtLastRowOf(m_traits.columns.last()))
+            atNew->trigger();
+        else
+            moveToNextCell();
+        return true;
     }
     return TMdiChildFrm::eventFilter(watched, event);
 }

@@ -87,7 +87,6 @@ private:
     bool stored(const QString &key) const;
     void checkRows();
     void writeRows();
-    bool atLastCell() const;
     void moveToNextCell();
 
     Traits m_traits;
