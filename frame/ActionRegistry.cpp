@@ -14,6 +14,8 @@
 #include "masterdata/TypeTreeFrm.h"
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/AppException.h"
+#include "searches/PurchaseInSearchFrm.h"
+#include "searches/PurchaseInXSearchFrm.h"
 
 #include <QHash>
 
@@ -65,6 +67,8 @@ QWidget *owner() { return MainFrm; }
 void registerActionOpeners()
 {
     ActionOpeners::add("atPurchaseIn", [] { ShowMdiChild(PurchaseInFrm); });
+    ActionOpeners::add("atPurchaseInHangSearch", [] { ShowMdiChild(PurchaseInXSearchFrm); });
+    ActionOpeners::add("atPurchaseInSearch", [] { ShowMdiChild(PurchaseInSearchFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "frame/MdiChild.h"
+#include "platform/Query.h"
+
+#include <QMetaObject>
+#include <QString>
+
+class GridView;
+class QAction;
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QMenu;
+class QTabWidget;
+class TDocumentFrm;
+
+// The window that lists the documents of one kind of the login warehouse: a layered page
+// (documents above, the focused document's lines below) and a detailed page (one row per
+// line), filled by a date range or by a condition of the condition dialog. It reopens, deletes,
+// hangs again, prints and exports documents. Each search sets its kind; the steps below are
+// shared by name.
+class TDocumentSearchFrm : public TMdiChildFrm
+{
+    Q_OBJECT
+public:
+    struct SearchKind
+    {
+        QString caption;
+        QString masterViewName;             // FMasterViewName: one row per document
+        QString detailViewName;             // FDetailViewName: the lines of a document
+        QString singleViewName;             // FSingleViewName: one row per line with its header
+        QString keyFieldName = QStringLiteral("OperateMst_ID");
+        QString translateObject;            // ColumnTranslate.object_name of the captions
+        QString selectHead = QStringLiteral(" select * from ");
+        bool hung = true;                   // hung documents (Modify, SQL delete) or posted ones
+                                            // (Hang again, Procedure delete)
+        QString rightsAction;               // main-window action whose enabled state the write actions copy
+        QString reportKind;                 // style kind of the bills
+    };
+
+    enum Page { MasterDetailPage = 0, SinglePage = 1 };
+
+    // Init
+    void InitForm();
+    // Open page: queries the page in front; an empty condition does nothing.
+    void OpenQuery(const QString &condition);
+    // Detail refresh: the lines of the focused document.
+    void dsMasterDataChange();
+    // Refresh: reruns the last query of the page in front and moves to the document, if listed.
+    void RefreshQuery(const QString &documentId);
+    // Existence check: raises "单据已不存在！" (after a refresh) when the document is no longer listed.
+    void CheckDocumentExists(const QString &documentId);
+    // The key of the focused row of the page in front; empty when that page holds no row.
+    QString FocusedDocumentID() const;
+
+    Query qryMaster;
+    Query qryDetail;
+    Query qrySingle;
+    Query qryTranslate;
+
+    QDateEdit *deFromDate = nullptr;
+    QDateEdit *deToDate = nullptr;
+    QTabWidget *pcView = nullptr;
+    QWidget *tsMasterDtl = nullptr;
+    QWidget *tsSingle = nullptr;
+    GridView *cgdMaster = nullptr;
+    GridView *cgdDetail = nullptr;
+    GridView *cgdSingle = nullptr;
+    QComboBox *cmbSingleGroup = nullptr;    // the grouping box of the detailed page
+
+    QAction *atBrowse = nullptr;
+    QAction *atFind = nullptr;
+    QAction *atModify = nullptr;            // hung searches only
+    QAction *atHang = nullptr;              // posted searches only
+    QAction *atDelete = nullptr;
+    QAction *atExport = nullptr;
+    QAction *atPrint = nullptr;
+    QAction *atPrintReport = nullptr;
+    QAction *atDesignReport = nullptr;
+    QMenu *pmPrint = nullptr;
+
+    // The date of an editor, null while it is empty.
+    static QDate EditorDate(const QDateEdit *editor);
+    static void ClearDateEditor(QDateEdit *editor);
+
+protected:
+    TDocumentSearchFrm(const SearchKind &kind, QWidget *parent);
+    bool opensMaximized() const override { return true; }
+
+    // Window, Rights and Init; called by the constructor of each search.
+    void FormCreate();
+    // The document window of Modify, shown (made first when needed).
+    virtual TDocumentFrm *ShowDocumentWindow();
+    // Prints the bill of a document with a style file: a preview (output) or the designer.
+    virtual void PrintBill(const QString &documentId, const QString &styleFile, bool output);
+
+    // Steps
+    void Rights();
+    void Browse();
+    void Find();
+    void Modify();
+    void SqlDelete();
+    void HangAgain();
+    void ProcedureDelete();
+    void Print();
+    void StyleMenu();
+    void Export();
+
+    const SearchKind m_kind;
+
+private:
+    QAction *makeAction(const QString &caption, const QString &shortcut, void (TDocumentSearchFrm::*step)());
+    void buildWindow();
+    QWidget *buildGridPage(GridView *top, GridView *bottom);
+    Page currentPage() const;
+    void setCurrentPage(Page page);
+    Query &pageQuery(Page page);
+    GridView *pageGrid(Page page) const;
+    QString pageText(Page page, const QString &condition) const;
+    void reopenPage(Page page, const QString &documentId, bool bestFit);
+    void detachDetail();
+    void attachDetail();
+    void showPage(Page page);
+    // Hang again and Procedure delete: asks, runs the procedure, shows its result, refreshes.
+    void runDocumentProcedure(const QString &question, const QString &procedure, const QString &notice);
+    void atDeleteExecute();
+    void atPrintReportExecute();
+    void atDesignReportExecute();
+
+    QMetaObject::Connection m_detailConnection;
+};
