@@ -130,7 +130,6 @@ TRecordGridFrm::TRecordGridFrm(Traits traits, QWidget *parent) : TMdiChildFrm(pa
     layout->addLayout(tools);
     layout->addWidget(cgdSingle, 1);
     setupDelegates();
-    setWindowState(Qt::WindowMaximized);
 }
 
 QAction *TRecordGridFrm::makeAction(const QString &caption, const QString &shortcut,

@@ -72,6 +72,7 @@ public:
     void InitAmountButtonClick();
 
 protected:
+    bool opensMaximized() const override { return true; }
     // Start (call from the subclass's constructor, once its listing statement is ready).
     void FormCreate();
     virtual QString listSql(const QString &condition) const = 0;
