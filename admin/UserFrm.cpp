@@ -107,11 +107,7 @@ void TUserFrm::qryUserAfterInsert(Recordset &rs)
 
 void TUserFrm::btnAddClick()
 {
-    if (!appendRow())
-        return;
-    QTableView *table = cgdUser->tableView();
-    table->setFocus();
-    table->setCurrentIndex(table->model()->index(qryUser->recNo(), cgdUser->columnOf(QStringLiteral("User_Name"))));
+    appendRowAndFocus(QStringLiteral("User_Name"));
 }
 
 void TUserFrm::btnDeleteClick()

@@ -1,5 +1,7 @@
 #include "masterdata/DictionaryDlg.h"
 
+#include <QTableView>
+
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
@@ -64,6 +66,15 @@ bool TDictionaryDlg::appendRow()
     m_list->append();
     m_list->post();
     return true;
+}
+
+void TDictionaryDlg::appendRowAndFocus(const QString &field)
+{
+    if (!appendRow())
+        return;
+    QTableView *table = m_grid->tableView();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(m_list->recNo(), m_grid->columnOf(field)));
 }
 
 bool TDictionaryDlg::confirmDelete(const QString &question)

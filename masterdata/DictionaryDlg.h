@@ -54,6 +54,8 @@ protected:
     bool isOpen() const { return bool(m_list); }
     // Appends a row (its defaults come from the new-row hook) and posts it at once.
     bool appendRow();
+    // Appends a row and puts the cursor on its `field` cell.
+    void appendRowAndFocus(const QString &field);
     // True when the list has a row and the user confirms the question.
     bool confirmDelete(const QString &question);
     void saveList(const SaveRules &rules);

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TOperatorFrm::TOperatorFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLiteral("营业员资料"))
@@ -44,11 +43,7 @@ void TOperatorFrm::qryUserAfterInsert(Recordset &rs)
 
 void TOperatorFrm::btnAddClick()
 {
-    if (!appendRow())
-        return;
-    QTableView *table = cgdUser->tableView();
-    table->setFocus();
-    table->setCurrentIndex(table->model()->index(qryUser->recNo(), cgdUser->columnOf(QStringLiteral("Operator_Name"))));
+    appendRowAndFocus(QStringLiteral("Operator_Name"));
 }
 
 void TOperatorFrm::btnDeleteClick()
