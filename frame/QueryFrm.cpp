@@ -2,6 +2,7 @@
 
 #include "frame/Public.h"
 #include "platform/AppException.h"
+#include "platform/ChoiceDelegate.h"
 #include "platform/RecordsetModel.h"
 #include "platform/SqlLiteral.h"
 
@@ -23,49 +24,6 @@
 #include <cmath>
 
 TQueryFrm *QueryFrm = nullptr;
-
-namespace QueryFrmDetail {
-
-// A cell editor that offers a fixed list and accepts nothing else.
-class ChoiceDelegate : public QStyledItemDelegate
-{
-public:
-    ChoiceDelegate(QStringList choices, QObject *parent)
-        : QStyledItemDelegate(parent), m_choices(std::move(choices)) {}
-
-    void setChoices(const QStringList &choices) { m_choices = choices; }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *box = new QComboBox(parent);
-        box->addItems(m_choices);
-        box->setMaxVisibleItems(10);
-        connect(box, &QComboBox::activated, this, [this, box] {
-            emit const_cast<ChoiceDelegate *>(this)->commitData(box);
-        });
-        return box;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *box = static_cast<QComboBox *>(editor);
-        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        const auto *box = static_cast<QComboBox *>(editor);
-        if (box->currentIndex() >= 0)
-            model->setData(index, box->currentText());
-    }
-
-private:
-    QStringList m_choices;
-};
-
-} // namespace QueryFrmDetail
-
-using QueryFrmDetail::ChoiceDelegate;
 
 namespace {
 

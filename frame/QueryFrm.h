@@ -8,7 +8,7 @@ class QAction;
 class QTableView;
 class RecordsetModel;
 
-namespace QueryFrmDetail { class ChoiceDelegate; }
+class ChoiceDelegate;
 
 // The condition dialog: rows of (relation, column, comparison, value) typed in a small grid and
 // turned into the text of a condition over the caller's dataset columns. One instance,
@@ -53,7 +53,7 @@ private:
     QString valueText(const QString &value, const QString &compare, FieldType type) const;
 
     RecordsetModel *m_model = nullptr;
-    QueryFrmDetail::ChoiceDelegate *m_fieldChoices = nullptr;
+    ChoiceDelegate *m_fieldChoices = nullptr;
     QStringList m_labels;
     const Recordset *m_query = nullptr;
 };

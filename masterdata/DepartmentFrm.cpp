@@ -2,6 +2,7 @@
 
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
+#include "platform/ChoiceDelegate.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 
@@ -19,37 +20,6 @@ namespace {
 const QStringList ColorAndSpecFlags = {
     QStringLiteral("Is_ShowColor"), QStringLiteral("Is_BuyColor"), QStringLiteral("Is_SaleColor"),
     QStringLiteral("Is_ShowSpec"),  QStringLiteral("Is_BuySpec"),  QStringLiteral("Is_SaleSpec")};
-
-// The code cell offers the letters only; nothing else can be typed.
-class LetterDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *box = new QComboBox(parent);
-        box->addItems(TDepartmentFrm::DepartmentNumbers());
-        box->setMaxVisibleItems(13);
-        connect(box, &QComboBox::activated, this, [this, box] {
-            emit const_cast<LetterDelegate *>(this)->commitData(box);
-        });
-        return box;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *box = static_cast<QComboBox *>(editor);
-        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        const auto *box = static_cast<QComboBox *>(editor);
-        if (box->currentIndex() >= 0)
-            model->setData(index, box->currentText());
-    }
-};
 
 } // namespace
 
@@ -96,7 +66,7 @@ void TDepartmentFrm::FormCreate()
     qrySingle->setOnNewRecord(&TDepartmentFrm::qrySingleAfterInsert);
     qrySingle->setBeforePost(&TDepartmentFrm::qrySingleBeforePost);
     cgdSingle->tableView()->setItemDelegateForColumn(cgdSingle->columnOf(QStringLiteral("Department_No")),
-                                                     new LetterDelegate(cgdSingle));
+                                                     new ChoiceDelegate(TDepartmentFrm::DepartmentNumbers(), cgdSingle, 13));
 }
 
 void TDepartmentFrm::qrySingleAfterInsert(Recordset &rs)

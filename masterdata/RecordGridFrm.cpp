@@ -8,6 +8,7 @@
 #include "frame/QueryFrm.h"
 #include "masterdata/InitAmountFrm.h"
 #include "platform/AppException.h"
+#include "platform/ChoiceDelegate.h"
 #include "platform/GridView.h"
 #include "platform/KeyPreview.h"
 #include "platform/SqlLiteral.h"
@@ -73,34 +74,6 @@ public:
 
 private:
     std::function<void()> m_click;
-};
-
-// A value chosen from a fixed list.
-class ListDelegate : public QStyledItemDelegate
-{
-public:
-    ListDelegate(QStringList items, QObject *parent) : QStyledItemDelegate(parent), m_items(std::move(items)) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *editor = new QComboBox(parent);
-        editor->addItems(m_items);
-        return editor;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *combo = static_cast<QComboBox *>(editor);
-        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        auto *combo = static_cast<QComboBox *>(editor);
-        if (combo->currentIndex() >= 0)
-            model->setData(index, combo->currentText(), Qt::EditRole);
-    }
-
-private:
-    QStringList m_items;
 };
 
 } // namespace
@@ -195,7 +168,7 @@ void TRecordGridFrm::setupDelegates()
         }, table));
     const int sex = int(m_traits.columns.indexOf(QStringLiteral("Sex")));
     if (sex >= 0)
-        table->setItemDelegateForColumn(sex, new ListDelegate({QStringLiteral("男"), QStringLiteral("女")}, table));
+        table->setItemDelegateForColumn(sex, new ChoiceDelegate({QStringLiteral("男"), QStringLiteral("女")}, table));
 }
 
 void TRecordGridFrm::atValidExecute()
