@@ -4,6 +4,7 @@
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/PasswordHash.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -57,10 +58,10 @@ private:
 
 TUserFrm::TUserFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLiteral("用户管理"))
 {
-    atNew = makeAction(QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), [this] { btnAddClick(); });
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
-    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), [this] { close(); });
+    atNew = MakeWindowAction(this, QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), [this] { btnAddClick(); });
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
+    atClose = MakeWindowAction(this, QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), [this] { close(); });
 
     auto *buttons = new QVBoxLayout;
     for (QAction *action : {atNew, atDelete, atSave, atClose})

@@ -13,6 +13,7 @@
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,30 +82,18 @@ TDocumentFrm::TDocumentFrm(const DocumentKind &kind, QWidget *parent) : TMdiChil
 
 // ---------------------------------------------------------------- creation
 
-QAction *TDocumentFrm::makeAction(const QString &caption, const QString &shortcut, void (TDocumentFrm::*step)())
-{
-    auto *action = new QAction(caption, this);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(QKeySequence(shortcut));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    connect(action, &QAction::triggered, this, step);
-    addAction(action);
-    return action;
-}
-
 void TDocumentFrm::FormCreate()
 {
-    atNewNote = makeAction(QStringLiteral("开单(&K)"), QStringLiteral("Ctrl+K"), &TDocumentFrm::atNewNoteExecute);
-    atNew = makeAction(QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), &TDocumentFrm::atNewExecute);
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentFrm::atDeleteExecute);
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TDocumentFrm::atSaveExecute);
-    atHang = makeAction(QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentFrm::atHangExecute);
-    atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentFrm::atExportExecute);
-    atPrint = makeAction(QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentFrm::atPrintExecute);
-    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TDocumentFrm::atCloseExecute);
-    atPrintReport = makeAction(QStringLiteral("打印"), {}, &TDocumentFrm::atPrintReportExecute);
-    atDesignReport = makeAction(QStringLiteral("设计"), {}, &TDocumentFrm::atDesignReportExecute);
+    atNewNote = MakeWindowAction(this, QStringLiteral("开单(&K)"), QStringLiteral("Ctrl+K"), &TDocumentFrm::atNewNoteExecute);
+    atNew = MakeWindowAction(this, QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), &TDocumentFrm::atNewExecute);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentFrm::atDeleteExecute);
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TDocumentFrm::atSaveExecute);
+    atHang = MakeWindowAction(this, QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentFrm::atHangExecute);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentFrm::atExportExecute);
+    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentFrm::atPrintExecute);
+    atClose = MakeWindowAction(this, QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TDocumentFrm::atCloseExecute);
+    atPrintReport = MakeWindowAction(this, QStringLiteral("打印"), {}, &TDocumentFrm::atPrintReportExecute);
+    atDesignReport = MakeWindowAction(this, QStringLiteral("设计"), {}, &TDocumentFrm::atDesignReportExecute);
     pmPrint = new QMenu(this);
     connect(pmPrint, &QMenu::aboutToShow, this, &TDocumentFrm::pmPrintPopup);
 

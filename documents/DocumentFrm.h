@@ -146,7 +146,6 @@ private:
         std::function<void(bool)> setReadOnly;
     };
 
-    QAction *makeAction(const QString &caption, const QString &shortcut, void (TDocumentFrm::*step)());
     void attachRecordsets();
     RecordsetPtr openSet(const QString &sql);
     void atNewNoteExecute() { StartDocument(); }

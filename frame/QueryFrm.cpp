@@ -5,6 +5,7 @@
 #include "platform/ChoiceDelegate.h"
 #include "platform/RecordsetModel.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,17 +140,10 @@ void TQueryFrm::buildWindow()
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    auto makeAction = [this](const QString &caption, const char *shortcut, void (TQueryFrm::*handler)()) {
-        auto *action = new QAction(caption, this);
-        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-        addAction(action);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    atAdd = makeAction(QStringLiteral("新增(A)"), "Ctrl+A", &TQueryFrm::atAddExecute);
-    atDelete = makeAction(QStringLiteral("删除(D)"), "Ctrl+D", &TQueryFrm::atDeleteExecute);
-    atClear = makeAction(QStringLiteral("清空(C)"), "Ctrl+C", &TQueryFrm::atClearExecute);
-    atFind = makeAction(QStringLiteral("查询(F)"), "Ctrl+F", &TQueryFrm::atFindExecute);
+    atAdd = MakeWindowAction(this, QStringLiteral("新增(A)"), "Ctrl+A", &TQueryFrm::atAddExecute, Qt::WindowShortcut);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), "Ctrl+D", &TQueryFrm::atDeleteExecute, Qt::WindowShortcut);
+    atClear = MakeWindowAction(this, QStringLiteral("清空(C)"), "Ctrl+C", &TQueryFrm::atClearExecute, Qt::WindowShortcut);
+    atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), "Ctrl+F", &TQueryFrm::atFindExecute, Qt::WindowShortcut);
 
     auto *buttons = new QHBoxLayout;
     for (QAction *action : {atAdd, atDelete, atClear, atFind}) {

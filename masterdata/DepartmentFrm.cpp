@@ -5,6 +5,7 @@
 #include "platform/ChoiceDelegate.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,12 +26,12 @@ const QStringList ColorAndSpecFlags = {
 
 TDepartmentFrm::TDepartmentFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLiteral("仓库定义"))
 {
-    atNew = makeAction(QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), [this] { btnAddClick(); });
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [this] { atDeleteExecute(); });
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
-    atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), [this] { atExportExecute(); });
-    atPrint = makeAction(QStringLiteral("打印"), QStringLiteral("Ctrl+P"), [this] { atPrintExecute(); });
-    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), [this] { close(); });
+    atNew = MakeWindowAction(this, QStringLiteral("增加(N)"), QStringLiteral("Ctrl+N"), [this] { btnAddClick(); });
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [this] { atDeleteExecute(); });
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
+    atExport = MakeWindowAction(this, QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), [this] { atExportExecute(); });
+    atPrint = MakeWindowAction(this, QStringLiteral("打印"), QStringLiteral("Ctrl+P"), [this] { atPrintExecute(); });
+    atClose = MakeWindowAction(this, QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), [this] { close(); });
 
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atNew, atDelete, atSave, atExport, atClose})

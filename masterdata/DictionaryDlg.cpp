@@ -8,6 +8,7 @@
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -24,16 +25,6 @@ void TDictionaryDlg::done(int result)
     if (!PublicObj->ConfirmClose(this, windowTitle(), m_list.get()))
         return;
     QDialog::done(result);
-}
-
-QAction *TDictionaryDlg::makeAction(const QString &caption, const QString &shortcut, std::function<void()> handler)
-{
-    auto *action = new QAction(caption, this);
-    action->setShortcut(QKeySequence(shortcut));
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, std::move(handler));
-    return action;
 }
 
 QPushButton *TDictionaryDlg::buttonFor(QAction *action)

@@ -46,7 +46,6 @@ protected:
 
     TDictionaryDlg(QWidget *owner, const QString &caption);
 
-    QAction *makeAction(const QString &caption, const QString &shortcut, std::function<void()> handler);
     static QPushButton *buttonFor(QAction *action);
 
     // Reads the list into the grid; any failure raises the server message.

@@ -15,6 +15,7 @@
 #include "platform/KeyPreview.h"
 #include "platform/ProgramDir.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -133,36 +134,24 @@ TMaterialFrm::~TMaterialFrm()
         MaterialFrm = nullptr;
 }
 
-QAction *TMaterialFrm::makeAction(const QString &caption, const QString &shortcut,
-                                  void (TMaterialFrm::*handler)())
-{
-    auto *action = new QAction(caption, this);
-    if (!shortcut.isEmpty())
-        action->setShortcut(QKeySequence(shortcut));
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-}
-
 void TMaterialFrm::buildWindow()
 {
-    atFind = makeAction(QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TMaterialFrm::atFindExecute);
-    atUnvalid = makeAction(QStringLiteral("无效商品(U)"), QStringLiteral("Ctrl+U"), &TMaterialFrm::atUnvalidExecute);
-    atNew = makeAction(QStringLiteral("新增(N)"), QStringLiteral("Ctrl+N"), &TMaterialFrm::atNewExecute);
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TMaterialFrm::atDeleteExecute);
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TMaterialFrm::atSaveExecute);
-    atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TMaterialFrm::atExportExecute);
-    atPrint = makeAction(QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TMaterialFrm::atPrintExecute);
-    atPrintOne = makeAction(QStringLiteral("打印条码"), {}, &TMaterialFrm::atPrintOneExecute);
-    atPrintAll = makeAction(QStringLiteral("打印多个条码"), {}, &TMaterialFrm::atPrintAllExecute);
-    atDesign = makeAction(QStringLiteral("设计打印格式"), {}, &TMaterialFrm::atDesignExecute);
-    atExpand = makeAction(QStringLiteral("展开"), {}, &TMaterialFrm::atExpandExecute);
-    atCollapse = makeAction(QStringLiteral("收缩"), {}, &TMaterialFrm::atCollapseExecute);
-    atRefresh = makeAction(QStringLiteral("刷新"), {}, &TMaterialFrm::atRefreshExecute);
-    atAddData = makeAction(QStringLiteral("增加(W)"), QStringLiteral("Ctrl+W"), &TMaterialFrm::atAddDataExecute);
-    atAddClose = makeAction(QStringLiteral("增加并返回(R)"), QStringLiteral("Ctrl+R"), &TMaterialFrm::atAddCloseExecute);
-    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TMaterialFrm::atCloseExecute);
+    atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TMaterialFrm::atFindExecute, Qt::WindowShortcut);
+    atUnvalid = MakeWindowAction(this, QStringLiteral("无效商品(U)"), QStringLiteral("Ctrl+U"), &TMaterialFrm::atUnvalidExecute, Qt::WindowShortcut);
+    atNew = MakeWindowAction(this, QStringLiteral("新增(N)"), QStringLiteral("Ctrl+N"), &TMaterialFrm::atNewExecute, Qt::WindowShortcut);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TMaterialFrm::atDeleteExecute, Qt::WindowShortcut);
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TMaterialFrm::atSaveExecute, Qt::WindowShortcut);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TMaterialFrm::atExportExecute, Qt::WindowShortcut);
+    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TMaterialFrm::atPrintExecute, Qt::WindowShortcut);
+    atPrintOne = MakeWindowAction(this, QStringLiteral("打印条码"), {}, &TMaterialFrm::atPrintOneExecute, Qt::WindowShortcut);
+    atPrintAll = MakeWindowAction(this, QStringLiteral("打印多个条码"), {}, &TMaterialFrm::atPrintAllExecute, Qt::WindowShortcut);
+    atDesign = MakeWindowAction(this, QStringLiteral("设计打印格式"), {}, &TMaterialFrm::atDesignExecute, Qt::WindowShortcut);
+    atExpand = MakeWindowAction(this, QStringLiteral("展开"), {}, &TMaterialFrm::atExpandExecute, Qt::WindowShortcut);
+    atCollapse = MakeWindowAction(this, QStringLiteral("收缩"), {}, &TMaterialFrm::atCollapseExecute, Qt::WindowShortcut);
+    atRefresh = MakeWindowAction(this, QStringLiteral("刷新"), {}, &TMaterialFrm::atRefreshExecute, Qt::WindowShortcut);
+    atAddData = MakeWindowAction(this, QStringLiteral("增加(W)"), QStringLiteral("Ctrl+W"), &TMaterialFrm::atAddDataExecute, Qt::WindowShortcut);
+    atAddClose = MakeWindowAction(this, QStringLiteral("增加并返回(R)"), QStringLiteral("Ctrl+R"), &TMaterialFrm::atAddCloseExecute, Qt::WindowShortcut);
+    atClose = MakeWindowAction(this, QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TMaterialFrm::atCloseExecute, Qt::WindowShortcut);
 
     cgdMaterial = new GridView;
     setupDelegates();

@@ -98,7 +98,6 @@ private:
     QWidget *buildTopBar();
     QWidget *buildTreePanel();
     QWidget *buildPickerPanel();
-    QAction *makeAction(const QString &caption, const QString &shortcut, void (TMaterialFrm::*handler)());
     void FormCreate();
     void setList(RecordsetPtr list);
     void setupColumns();

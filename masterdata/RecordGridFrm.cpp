@@ -12,6 +12,7 @@
 #include "platform/GridView.h"
 #include "platform/KeyPreview.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -82,15 +83,15 @@ TRecordGridFrm::TRecordGridFrm(Traits traits, QWidget *parent) : TMdiChildFrm(pa
 {
     setWindowTitle(m_traits.caption);
 
-    atValid = makeAction(m_traits.validCaption, m_traits.validShortcut, &TRecordGridFrm::atValidExecute);
+    atValid = MakeWindowAction(this, m_traits.validCaption, m_traits.validShortcut, &TRecordGridFrm::atValidExecute);
     if (!m_traits.unvalidCaption.isEmpty())
-        atUnvalid = makeAction(m_traits.unvalidCaption, QStringLiteral("Ctrl+U"), &TRecordGridFrm::atUnvalidExecute);
-    atFind = makeAction(QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TRecordGridFrm::atFindExecute);
-    atNew = makeAction(QStringLiteral("新增(N)"), QStringLiteral("Ctrl+N"), &TRecordGridFrm::atNewExecute);
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TRecordGridFrm::atDeleteExecute);
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TRecordGridFrm::atSaveExecute);
-    atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TRecordGridFrm::atExportExecute);
-    atPrint = makeAction(QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TRecordGridFrm::atPrintExecute);
+        atUnvalid = MakeWindowAction(this, m_traits.unvalidCaption, QStringLiteral("Ctrl+U"), &TRecordGridFrm::atUnvalidExecute);
+    atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TRecordGridFrm::atFindExecute);
+    atNew = MakeWindowAction(this, QStringLiteral("新增(N)"), QStringLiteral("Ctrl+N"), &TRecordGridFrm::atNewExecute);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TRecordGridFrm::atDeleteExecute);
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TRecordGridFrm::atSaveExecute);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TRecordGridFrm::atExportExecute);
+    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TRecordGridFrm::atPrintExecute);
 
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atValid, atUnvalid, atFind, atNew, atDelete, atSave, atExport, atPrint})
@@ -103,17 +104,6 @@ TRecordGridFrm::TRecordGridFrm(Traits traits, QWidget *parent) : TMdiChildFrm(pa
     layout->addLayout(tools);
     layout->addWidget(cgdSingle, 1);
     setupDelegates();
-}
-
-QAction *TRecordGridFrm::makeAction(const QString &caption, const QString &shortcut,
-                                    void (TRecordGridFrm::*handler)())
-{
-    auto *action = new QAction(caption, this);
-    action->setShortcut(QKeySequence(shortcut));
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
 }
 
 void TRecordGridFrm::FormCreate()

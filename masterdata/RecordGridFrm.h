@@ -80,7 +80,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *makeAction(const QString &caption, const QString &shortcut, void (TRecordGridFrm::*handler)());
     void setList(RecordsetPtr list);
     void setupColumns();
     void setupDelegates();

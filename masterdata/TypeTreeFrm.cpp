@@ -9,6 +9,7 @@
 #include "platform/DbTreeList.h"
 #include "platform/GuidText.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -41,17 +42,17 @@ TTypeTreeFrm::TTypeTreeFrm(QWidget *owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("商品类别定义"));
     resize(360, 480);
 
-    atRootNode = makeAction(QStringLiteral("增加总分类(R)"), QStringLiteral("Ctrl+R"), &TTypeTreeFrm::atRootNodeExecute);
+    atRootNode = MakeWindowAction(this, QStringLiteral("增加总分类(R)"), QStringLiteral("Ctrl+R"), &TTypeTreeFrm::atRootNodeExecute, Qt::WindowShortcut);
     atRootNode->setToolTip(QStringLiteral("增加总分类"));
-    atNode = makeAction(QStringLiteral("增加分类(F)   "), QStringLiteral("Ctrl+F"), &TTypeTreeFrm::atNodeExecute);
+    atNode = MakeWindowAction(this, QStringLiteral("增加分类(F)   "), QStringLiteral("Ctrl+F"), &TTypeTreeFrm::atNodeExecute, Qt::WindowShortcut);
     atNode->setToolTip(QStringLiteral("增加同级分类"));
-    atSubNode = makeAction(QStringLiteral("增加子分类(G)"), QStringLiteral("Ctrl+G"), &TTypeTreeFrm::atSubNodeExecute);
+    atSubNode = MakeWindowAction(this, QStringLiteral("增加子分类(G)"), QStringLiteral("Ctrl+G"), &TTypeTreeFrm::atSubNodeExecute, Qt::WindowShortcut);
     atSubNode->setToolTip(QStringLiteral("增加下一级分类"));
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TTypeTreeFrm::atDeleteExecute);
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TTypeTreeFrm::atSaveExecute);
-    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TTypeTreeFrm::atCloseExecute);
-    atYes = makeAction(QStringLiteral("确定(Y)"), QStringLiteral("Ctrl+Y"), &TTypeTreeFrm::atYesExecute);
-    atNo = makeAction(QStringLiteral("取消(N)"), QStringLiteral("Ctrl+N"), &TTypeTreeFrm::atNoExecute);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TTypeTreeFrm::atDeleteExecute, Qt::WindowShortcut);
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TTypeTreeFrm::atSaveExecute, Qt::WindowShortcut);
+    atClose = MakeWindowAction(this, QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TTypeTreeFrm::atCloseExecute, Qt::WindowShortcut);
+    atYes = MakeWindowAction(this, QStringLiteral("确定(Y)"), QStringLiteral("Ctrl+Y"), &TTypeTreeFrm::atYesExecute, Qt::WindowShortcut);
+    atNo = MakeWindowAction(this, QStringLiteral("取消(N)"), QStringLiteral("Ctrl+N"), &TTypeTreeFrm::atNoExecute, Qt::WindowShortcut);
 
     auto *tools = new QHBoxLayout;
     tools->addWidget(buttonFor(atRootNode));
@@ -83,17 +84,6 @@ TTypeTreeFrm::TTypeTreeFrm(QWidget *owner) : QDialog(owner)
 
     SetPickerMode(false);
     runGuarded([this] { FormCreate(); });
-}
-
-QAction *TTypeTreeFrm::makeAction(const QString &caption, const QString &shortcut,
-                                  void (TTypeTreeFrm::*handler)())
-{
-    auto *action = new QAction(caption, this);
-    action->setShortcut(QKeySequence(shortcut));
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
 }
 
 void TTypeTreeFrm::FormCreate()

@@ -52,7 +52,6 @@ public:
 
 private:
     void FormCreate();
-    QAction *makeAction(const QString &caption, const QString &shortcut, void (TTypeTreeFrm::*handler)());
     void qryTypeAfterInsert(Recordset &rs);
     void setLiveFilter(bool on);
     bool hasRows() const { return qryType && !qryType->isEmpty(); }

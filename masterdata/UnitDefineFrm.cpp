@@ -10,6 +10,7 @@
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -41,12 +42,12 @@ TUnitDefineFrm::TUnitDefineFrm(QWidget *parent) : TMdiChildFrm(parent)
 {
     setWindowTitle(QStringLiteral("单位定义"));
 
-    atSubNew = makeAction(QStringLiteral("新增(K)"), QStringLiteral("Ctrl+K"), &TUnitDefineFrm::atSubNewExecute);
-    atSubExport = makeAction(QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"), &TUnitDefineFrm::atSubExportExecute);
-    atSubPrint = makeAction(QStringLiteral("打印(Y)"), QStringLiteral("Ctrl+Y"), &TUnitDefineFrm::atSubPrintExecute);
-    atSubDelete = makeAction(QStringLiteral("删除(L)"), QStringLiteral("Ctrl+L"), &TUnitDefineFrm::atSubDeleteExecute);
-    atSave = makeAction(QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TUnitDefineFrm::atSaveExecute);
-    atClose = makeAction(QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TUnitDefineFrm::atCloseExecute);
+    atSubNew = MakeWindowAction(this, QStringLiteral("新增(K)"), QStringLiteral("Ctrl+K"), &TUnitDefineFrm::atSubNewExecute);
+    atSubExport = MakeWindowAction(this, QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"), &TUnitDefineFrm::atSubExportExecute);
+    atSubPrint = MakeWindowAction(this, QStringLiteral("打印(Y)"), QStringLiteral("Ctrl+Y"), &TUnitDefineFrm::atSubPrintExecute);
+    atSubDelete = MakeWindowAction(this, QStringLiteral("删除(L)"), QStringLiteral("Ctrl+L"), &TUnitDefineFrm::atSubDeleteExecute);
+    atSave = MakeWindowAction(this, QStringLiteral("保存(S)"), QStringLiteral("Ctrl+S"), &TUnitDefineFrm::atSaveExecute);
+    atClose = MakeWindowAction(this, QStringLiteral("返回(Q)"), QStringLiteral("Ctrl+Q"), &TUnitDefineFrm::atCloseExecute);
 
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atSubNew, atSubDelete, atSave, atSubExport, atSubPrint, atClose})
@@ -66,17 +67,6 @@ TUnitDefineFrm::TUnitDefineFrm(QWidget *parent) : TMdiChildFrm(parent)
 
     runGuarded([this] { FormCreate(); });
     InstallKeyPreview(this, this);
-}
-
-QAction *TUnitDefineFrm::makeAction(const QString &caption, const QString &shortcut,
-                                    void (TUnitDefineFrm::*handler)())
-{
-    auto *action = new QAction(caption, this);
-    action->setShortcut(QKeySequence(shortcut));
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
 }
 
 void TUnitDefineFrm::FormCreate()

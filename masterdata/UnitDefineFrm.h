@@ -39,7 +39,6 @@ protected:
 
 private:
     void FormCreate();
-    QAction *makeAction(const QString &caption, const QString &shortcut, void (TUnitDefineFrm::*handler)());
     void qryMasterAfterInsert(Recordset &rs);
     void qryDetailAfterInsert(Recordset &rs);
     void setLink(bool on);

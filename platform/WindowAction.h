@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QWidget>
+
+// An action of a window: its caption and shortcut, added to the window so the shortcut works
+// while the window (or, for Qt::WindowShortcut, any of its children) has the focus.
+template <class Window, class Handler>
+QAction *MakeWindowAction(Window *window, const QString &caption, const QString &shortcut, Handler handler,
+                          Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut)
+{
+    auto *action = new QAction(caption, window);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    action->setShortcutContext(context);
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, window, handler);
+    return action;
+}
