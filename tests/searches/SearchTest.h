@@ -1,0 +1,55 @@
+#pragma once
+
+#include "support/DbTest.h"
+
+#include "platform/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include <vector>
+
+class QAction;
+class TDocumentSearchFrm;
+
+// Two warehouses, a provider, a unit and two materials; the user is logged in to the first
+// warehouse. Documents are written straight into the tables.
+class SearchTest : public DbTest
+{
+protected:
+    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
+    static inline const QString OtherDept = QStringLiteral("{D0000000-0000-0000-0000-000000000002}");
+    static inline const QString Provider = QStringLiteral("{C0000000-0000-0000-0000-000000000001}");
+    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
+    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
+    static inline const QString Tea = QStringLiteral("{M0000000-0000-0000-0000-000000000002}");
+
+    struct Line
+    {
+        QString material;
+        double qty;
+        double price;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A hung document of the series `code` dated `daysAgo` days before today.
+    QString writeDocument(const QString &code, const std::vector<Line> &lines, const QString &department = Dept,
+                          int daysAgo = 0);
+    // A purchase receipt, posted unless `hung`.
+    QString writeReceipt(const std::vector<Line> &lines, bool hung, const QString &department = Dept);
+    QString runProcedure(const QString &procedure, const QString &id);
+    double stockQty(const QString &material);
+
+    // Runs an action as the application does: a failure's message is returned.
+    static QString failure(QAction *action);
+    static QString failure(const std::function<void()> &step);
+    // The keys of the rows of a recordset, in order; empty for a closed one.
+    static QStringList keys(const RecordsetPtr &rows);
+
+private:
+    int m_documents = 0;
+};
