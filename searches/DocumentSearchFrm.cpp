@@ -218,11 +218,12 @@ GridView *TDocumentSearchFrm::pageGrid(Page page) const
     return page == SinglePage ? cgdSingle : cgdMaster;
 }
 
-QString TDocumentSearchFrm::pageText(Page page, const QString &condition) const
+// The condition stands in parentheses, so an or-relation in it cannot reach past the
+// warehouse and hung terms.
+QString TDocumentSearchFrm::PageText(Page page, const QString &condition) const
 {
     const QString hungTerm = m_kind.hung ? QStringLiteral(" and Is_Hung=true and (") : QStringLiteral(" and Is_Hung=false and (");
-    const QString order = page == SinglePage ? QStringLiteral(" order by Customer_No, Flow_No desc, Record_Number")
-                                             : QStringLiteral(" order by Customer_No, Flow_No desc");
+    const QString order = page == SinglePage ? m_kind.singleOrder : m_kind.masterOrder;
     return m_kind.selectHead + (page == SinglePage ? m_kind.singleViewName : m_kind.masterViewName)
         + QStringLiteral(" where Department_ID=") + Sql::quoted(PublicObj->DepartmentID) + hungTerm + condition
         + QStringLiteral(")") + order;
@@ -287,7 +288,7 @@ void TDocumentSearchFrm::OpenQuery(const QString &condition)
     if (condition.isEmpty())
         return;
     const Page page = currentPage();
-    pageQuery(page).setSql(pageText(page, condition));
+    pageQuery(page).setSql(PageText(page, condition));
     reopenPage(page, {}, true);
 }
 
@@ -334,8 +335,8 @@ void TDocumentSearchFrm::Browse()
         throw AppException(QStringLiteral("结束日期不允许为空!"));
     if (from > to)
         throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
-    OpenQuery(QStringLiteral("Operate_Date>=") + Sql::quoted(Sql::dateText(from))
-              + QStringLiteral(" and Operate_Date<=") + Sql::quoted(Sql::dateText(to)));
+    OpenQuery(m_kind.dateFieldName + QStringLiteral(">=") + Sql::quoted(Sql::dateText(from)) + QStringLiteral(" and ")
+              + m_kind.dateFieldName + QStringLiteral("<=") + Sql::quoted(Sql::dateText(to)));
 }
 
 void TDocumentSearchFrm::Find()
@@ -360,9 +361,7 @@ void TDocumentSearchFrm::CheckDocumentExists(const QString &documentId)
     Query &query = CommonDm->qryPublic;
     try {
         query.close();
-        query.setSql(QStringLiteral("select * from ") + m_kind.masterViewName + QStringLiteral(" Where Is_Hung=")
-                     + Sql::boolean(m_kind.hung) + QStringLiteral(" and ") + m_kind.keyFieldName + QLatin1Char('=')
-                     + Sql::quoted(documentId));
+        query.setSql(ExistenceText(documentId));
         query.open();
     } catch (const std::exception &) {
         throw AppException(ConnectionFailed);
@@ -371,6 +370,14 @@ void TDocumentSearchFrm::CheckDocumentExists(const QString &documentId)
         RefreshQuery({});
         throw AppException(QStringLiteral("单据已不存在！"));
     }
+}
+
+// A document posted since the list was read counts as gone.
+QString TDocumentSearchFrm::ExistenceText(const QString &documentId) const
+{
+    return QStringLiteral("select * from ") + m_kind.masterViewName + QStringLiteral(" Where Is_Hung=")
+        + Sql::boolean(m_kind.hung) + QStringLiteral(" and ") + m_kind.keyFieldName + QLatin1Char('=')
+        + Sql::quoted(documentId);
 }
 
 TDocumentFrm *TDocumentSearchFrm::ShowDocumentWindow()
@@ -416,7 +423,7 @@ void TDocumentSearchFrm::SqlDelete()
     const QString where = QStringLiteral(" Where ") + m_kind.keyFieldName + QLatin1Char('=') + Sql::quoted(documentId);
     try {
         CommonDm->ADOCnt.runInTransaction([&] {
-            for (const QString &table : {QStringLiteral("OperateMst"), QStringLiteral("OperateDtl")}) {
+            for (const QString &table : m_kind.deleteTables) {
                 query.close();
                 query.setSql(QStringLiteral("Delete from ") + table + where);
                 query.execSql();

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 
 class GridView;
 class QAction;
@@ -33,6 +34,10 @@ public:
         QString keyFieldName = QStringLiteral("OperateMst_ID");
         QString translateObject;            // ColumnTranslate.object_name of the captions
         QString selectHead = QStringLiteral(" select * from ");
+        QString masterOrder = QStringLiteral(" order by Customer_No, Flow_No desc");
+        QString singleOrder = QStringLiteral(" order by Customer_No, Flow_No desc, Record_Number");
+        QString dateFieldName = QStringLiteral("Operate_Date");     // the column of Browse
+        QStringList deleteTables{QStringLiteral("OperateMst"), QStringLiteral("OperateDtl")};   // SQL delete, in order
         bool hung = true;                   // hung documents (Modify, SQL delete) or posted ones
                                             // (Hang again, Procedure delete)
         QString rightsAction;               // main-window action whose enabled state the write actions copy
@@ -90,6 +95,9 @@ protected:
 
     // Window, Rights and Init; called by the constructor of each search.
     void FormCreate();
+    // The statement of a page for a condition, and the Existence check's statement.
+    virtual QString PageText(Page page, const QString &condition) const;
+    virtual QString ExistenceText(const QString &documentId) const;
     // The document window of Modify, shown (made first when needed).
     virtual TDocumentFrm *ShowDocumentWindow();
     // Prints the bill of a document with a style file: a preview (output) or the designer.
@@ -117,7 +125,6 @@ private:
     void setCurrentPage(Page page);
     Query &pageQuery(Page page);
     GridView *pageGrid(Page page) const;
-    QString pageText(Page page, const QString &condition) const;
     void reopenPage(Page page, const QString &documentId, bool bestFit);
     void detachDetail();
     void attachDetail();
