@@ -11,6 +11,7 @@
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,19 +65,6 @@ void TDocumentSearchFrm::ClearDateEditor(QDateEdit *editor)
 
 // ---------------------------------------------------------------- Window
 
-QAction *TDocumentSearchFrm::makeAction(const QString &caption, const QString &shortcut,
-                                        void (TDocumentSearchFrm::*step)())
-{
-    auto *action = new QAction(caption, this);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(QKeySequence(shortcut));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    connect(action, &QAction::triggered, this, step);
-    addAction(action);
-    return action;
-}
-
 void TDocumentSearchFrm::FormCreate()
 {
     buildWindow();
@@ -86,17 +74,17 @@ void TDocumentSearchFrm::FormCreate()
 
 void TDocumentSearchFrm::buildWindow()
 {
-    atBrowse = makeAction(QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"), &TDocumentSearchFrm::Browse);
-    atFind = makeAction(QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TDocumentSearchFrm::Find);
+    atBrowse = MakeWindowAction(this, QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"), &TDocumentSearchFrm::Browse);
+    atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TDocumentSearchFrm::Find);
     if (m_kind.hung)
-        atModify = makeAction(QStringLiteral("修改(M)"), QStringLiteral("Ctrl+M"), &TDocumentSearchFrm::Modify);
+        atModify = MakeWindowAction(this, QStringLiteral("修改(M)"), QStringLiteral("Ctrl+M"), &TDocumentSearchFrm::Modify);
     else
-        atHang = makeAction(QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentSearchFrm::HangAgain);
-    atDelete = makeAction(QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentSearchFrm::atDeleteExecute);
-    atExport = makeAction(QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentSearchFrm::Export);
-    atPrint = makeAction(QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentSearchFrm::Print);
-    atPrintReport = makeAction(QStringLiteral("atPrintReport"), {}, &TDocumentSearchFrm::atPrintReportExecute);
-    atDesignReport = makeAction(QStringLiteral("atDesignReport"), {}, &TDocumentSearchFrm::atDesignReportExecute);
+        atHang = MakeWindowAction(this, QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentSearchFrm::HangAgain);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentSearchFrm::atDeleteExecute);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentSearchFrm::Export);
+    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentSearchFrm::Print);
+    atPrintReport = MakeWindowAction(this, QStringLiteral("atPrintReport"), {}, &TDocumentSearchFrm::atPrintReportExecute);
+    atDesignReport = MakeWindowAction(this, QStringLiteral("atDesignReport"), {}, &TDocumentSearchFrm::atDesignReportExecute);
     pmPrint = new QMenu(this);
     connect(pmPrint, &QMenu::aboutToShow, this, &TDocumentSearchFrm::StyleMenu);
 

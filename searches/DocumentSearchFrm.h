@@ -118,7 +118,6 @@ protected:
     const SearchKind m_kind;
 
 private:
-    QAction *makeAction(const QString &caption, const QString &shortcut, void (TDocumentSearchFrm::*step)());
     void buildWindow();
     QWidget *buildGridPage(GridView *top, GridView *bottom);
     Page currentPage() const;
