@@ -1,6 +1,10 @@
 #include "frame/ActionRegistry.h"
 
+#include "admin/ChangePasswordFrm.h"
+#include "admin/CompanyFrm.h"
+#include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
+#include "admin/UserFunctionFrm.h"
 #include "documents/PurchaseInFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/MdiChild.h"
@@ -78,6 +82,10 @@ void registerActionOpeners()
     ActionOpeners::add("atDepartment", [] { ShowModalFrm<TDepartmentFrm>(); });
     ActionOpeners::add("atUserList", [] { ShowModalFrm<TUserFrm>(); });
     ActionOpeners::add("atOperator", [] { ShowModalFrm<TOperatorFrm>(); });
+    ActionOpeners::add("atCompany", [] { ShowModalFrm<TCompanyFrm>(); });
+    ActionOpeners::add("atOption", [] { ShowModalFrm<TOptionFrm>(); });
+    ActionOpeners::add("atUserRight", [] { ShowModalFrm<TUserFunctionFrm>(); });
+    ActionOpeners::add("btnChangePwd", [] { ShowModalFrm<TChangePasswordFrm>(); });
     ActionOpeners::add("atInType", [] {
         ShowModalFrm<TOperateTypeFrm>([](TOperateTypeFrm &w) { w.OpenDirection(QStringLiteral("入库类别定义"), 1); });
     });
