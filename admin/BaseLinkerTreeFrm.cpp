@@ -123,7 +123,7 @@ void TBaseLinkerTreeFrm::attachChooser()
 
 void TBaseLinkerTreeFrm::dsChooserDataChange()
 {
-    if (currentChooserKey().isEmpty())
+    if (!qryLinker || currentChooserKey().isEmpty())
         return;
     const int column = qryLinker->requireField(ChooserKeyField);
     const QString chooser = currentChooserKey();
@@ -177,7 +177,9 @@ void TBaseLinkerTreeFrm::itemChanged(QTreeWidgetItem *item, int column)
 void TBaseLinkerTreeFrm::WMCheckChanged()
 {
     QApplication::processEvents();
-    if (qryOption && !qryOption->isEmpty() && PublicObj->LocateText(*qryOption, OptionKeyField, m_changedKey)) {
+    // Without a chooser there is nobody to link; the refresh below takes the tick back.
+    if (!currentChooserKey().isEmpty() && qryOption && !qryOption->isEmpty()
+        && PublicObj->LocateText(*qryOption, OptionKeyField, m_changedKey)) {
         const Recordset::Bookmark current = qryOption->bookmark();
         const QString key = qryOption->text(OptionKeyField);
         if (qryOption->flag(CheckField)) {

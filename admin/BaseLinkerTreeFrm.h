@@ -64,7 +64,7 @@ protected:
     void filterLinks(std::function<bool(const Recordset &, int)> keep);
     // Follows the chooser's current row with dsChooserDataChange from now on.
     void attachChooser();
-    // Runs on the current chooser row's key; empty when there are no choosers.
+    // The current chooser row's key; empty when there are no choosers.
     QString currentChooserKey() const;
     QHBoxLayout *toolBar = nullptr;
 
