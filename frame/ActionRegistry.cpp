@@ -15,11 +15,13 @@
 #include "masterdata/OperateTypeFrm.h"
 #include "masterdata/OperatorFrm.h"
 #include "masterdata/ProviderFrm.h"
+#include "masterdata/StoreAlarmFrm.h"
 #include "masterdata/TypeTreeFrm.h"
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/AppException.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
+#include "searches/StoreSearchFrm.h"
 
 #include <QHash>
 
@@ -73,6 +75,9 @@ void registerActionOpeners()
     ActionOpeners::add("atPurchaseIn", [] { ShowMdiChild(PurchaseInFrm); });
     ActionOpeners::add("atPurchaseInHangSearch", [] { ShowMdiChild(PurchaseInXSearchFrm); });
     ActionOpeners::add("atPurchaseInSearch", [] { ShowMdiChild(PurchaseInSearchFrm); });
+    ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
+    ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
+    ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });

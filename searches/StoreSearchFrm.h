@@ -1,0 +1,74 @@
+#pragma once
+
+#include "frame/MdiChild.h"
+#include "platform/Query.h"
+#include "platform/report/Report.h"
+
+#include <QString>
+
+class GridView;
+class QAction;
+class QComboBox;
+class QMenu;
+
+// "库存查询": the stock rows of the login warehouse, with their re-pricing, the alarm levels
+// of every row, export and the printed stock list.
+class TStoreSearchFrm : public TMdiChildFrm
+{
+    Q_OBJECT
+public:
+    explicit TStoreSearchFrm(QWidget *parent = nullptr);
+
+    void InitForm();
+    // Lists the rows of the login warehouse that satisfy the condition; an empty condition
+    // or no login warehouse does nothing.
+    void OpenQuery(const QString &condition);
+    // The level-editing mode: the level columns are shown.
+    bool EditingLevels() const;
+    bool CanClose() override;
+
+    void atAllExecute();
+    void atFindExecute();
+    void atChangePriceExecute();
+    void atAlarmExecute();
+    void atExportExecute();
+    void atPrintExecute();
+    void atDesignExecute();
+    void atExpandExecute();
+    void atCollapseExecute();
+
+    QString FLastSql;
+    RecordsetPtr qrySingle;
+    Query qryTranslate;
+    GridView *cgdSingle = nullptr;
+    QComboBox *cmbGroup = nullptr;     // the grouping column
+    Report frPrint;
+
+    QAction *atAll = nullptr;
+    QAction *atFind = nullptr;
+    QAction *atChangePrice = nullptr;
+    QAction *atAlarm = nullptr;
+    QAction *atExport = nullptr;
+    QAction *atPrint = nullptr;
+    QAction *atDesign = nullptr;
+    QAction *atExpand = nullptr;
+    QAction *atCollapse = nullptr;
+    QMenu *pmPrint = nullptr;
+
+    static QString LayoutFileName();
+
+protected:
+    bool opensMaximized() const override { return true; }
+
+private:
+    void FormCreate();
+    void buildWindow();
+    void showListing(RecordsetPtr rows);
+    void setLevelColumnsVisible(bool visible);
+    void saveLevels();
+    void ShowChangePrice(const QString &storeId);
+    void rereadAt(const QString &storeId);
+    void prepareReport(bool design);
+};
+
+extern TStoreSearchFrm *StoreSearchFrm;

@@ -1,0 +1,234 @@
+#include "SearchTest.h"
+
+#include "masterdata/GridTyping.h"
+#include "report/ReportFixture.h"
+
+#include "frame/ActionRegistry.h"
+#include "frame/MdiChild.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/SqlLiteral.h"
+#include "platform/report/ReportDesigner.h"
+#include "searches/StoreSearchFrm.h"
+
+#include <QAction>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Cola 10 and Tea 4 received in the login warehouse, Cola 7 in the other one.
+class StoreSearchTest : public SearchTest
+{
+protected:
+    void SetUp() override
+    {
+        SearchTest::SetUp();
+        ASSERT_TRUE(m_programDir.isValid());
+        qputenv("POS_PROGRAM_DIR", m_programDir.path().toLocal8Bit());
+        writeReceipt({{Cola, 10, 2.5}, {Tea, 4, 3}}, false);
+        writeReceipt({{Cola, 7, 2}}, false, OtherDept);
+        ActionOpeners::open(QStringLiteral("atStoreSearch"));
+        window = StoreSearchFrm;
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        SearchTest::TearDown();
+        qunsetenv("POS_PROGRAM_DIR");
+    }
+
+    QStringList listedCodes() const
+    {
+        QStringList codes;
+        const RecordsetPtr rows = window->qrySingle;
+        for (int row = 0; rows && row < rows->recordCount(); ++row)
+            codes << rows->valueAt(row, rows->fieldIndex(QStringLiteral("Material_No"))).toString();
+        return codes;
+    }
+    int rowOf(const QString &code) const { return int(listedCodes().indexOf(code)); }
+    QVariant level(const QString &material, const QString &column)
+    {
+        return scalar(QStringLiteral("select %1 from Store where Department_ID=%2 and Material_ID=%3")
+                          .arg(column, Sql::quoted(Dept), Sql::quoted(material)));
+    }
+
+    QTemporaryDir m_programDir;
+    TStoreSearchFrm *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(StoreSearchTest, OpensEmptyThenAllListsTheLoginWarehouseOnly)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("库存查询"));
+    ASSERT_TRUE(window->qrySingle);
+    EXPECT_TRUE(window->qrySingle->isEmpty());
+    GridView *grid = window->cgdSingle;
+    EXPECT_EQ(grid->caption(grid->columnOf(QStringLiteral("Material_No"))), QStringLiteral("产品编码"));
+    EXPECT_FALSE(window->EditingLevels());
+    EXPECT_EQ(window->atAlarm->text(), QStringLiteral("报警(M)"));
+
+    window->atAll->trigger();
+
+    EXPECT_EQ(listedCodes(), (QStringList{QStringLiteral("C100"), QStringLiteral("T100")}));
+    EXPECT_DOUBLE_EQ(grid->footerValue(QStringLiteral("Qty")).toDouble(), 14);
+    EXPECT_DOUBLE_EQ(grid->footerValue(QStringLiteral("Amount")).toDouble(), 37);
+
+    // The re-pricing action of the main window shows the same window.
+    ActionOpeners::open(QStringLiteral("atChangePrice"));
+    EXPECT_EQ(StoreSearchFrm, window);
+}
+
+TEST_F(StoreSearchTest, LevelsTypedInTheGridAreSavedInOneGo)
+{
+    exec(QStringLiteral("update Store set Least_Qty=3, Most_Qty=50"));
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    ASSERT_TRUE(window->EditingLevels());
+    EXPECT_EQ(window->atAlarm->text(), QStringLiteral("保存(M)"));
+
+    struct Case { QString material; QString code; QString least; QString most; QVariant storedLeast; QVariant storedMost; };
+    const Case cases[] = {
+        {Cola, QStringLiteral("C100"), QString(), QStringLiteral("100"), QVariant(), 100.0},
+        {Tea, QStringLiteral("T100"), QStringLiteral("5.5"), QString(), 5.5, QVariant()},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(TypeIntoCell(window->cgdSingle, rowOf(c.code), QStringLiteral("Least_Qty"), c.least));
+        ASSERT_TRUE(TypeIntoCell(window->cgdSingle, rowOf(c.code), QStringLiteral("Most_Qty"), c.most));
+    }
+    dialogs().clear();
+    window->atAlarm->trigger();
+
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("报警设置已保存！")});
+    for (const Case &c : cases) {
+        EXPECT_EQ(level(c.material, QStringLiteral("Least_Qty")).isNull(), c.storedLeast.isNull()) << c.code.toStdString();
+        EXPECT_EQ(level(c.material, QStringLiteral("Most_Qty")).isNull(), c.storedMost.isNull()) << c.code.toStdString();
+        if (!c.storedLeast.isNull()) {
+            EXPECT_DOUBLE_EQ(level(c.material, QStringLiteral("Least_Qty")).toDouble(), c.storedLeast.toDouble());
+        }
+        if (!c.storedMost.isNull()) {
+            EXPECT_DOUBLE_EQ(level(c.material, QStringLiteral("Most_Qty")).toDouble(), c.storedMost.toDouble());
+        }
+    }
+    // The other warehouse's row keeps its levels.
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select Least_Qty from Store where Department_ID=") + Sql::quoted(OtherDept))
+                         .toDouble(), 3);
+    EXPECT_FALSE(window->EditingLevels());
+    EXPECT_EQ(window->atAlarm->text(), QStringLiteral("报警(M)"));
+    EXPECT_FALSE(window->qrySingle->hasPendingChanges());
+    EXPECT_TRUE(window->CanClose());
+}
+
+TEST_F(StoreSearchTest, AlarmTwiceWithoutEditsSavesNothing)
+{
+    window->atAll->trigger();
+    dialogs().clear();
+    window->atAlarm->trigger();
+    window->atAll->trigger();   // a new listing keeps the mode
+    EXPECT_TRUE(window->EditingLevels());
+    window->atAlarm->trigger();
+    EXPECT_TRUE(dialogs().texts().isEmpty());
+    EXPECT_FALSE(window->EditingLevels());
+    EXPECT_EQ(window->atAlarm->text(), QStringLiteral("报警(M)"));
+}
+
+TEST_F(StoreSearchTest, NonNumericLevelIsRefused)
+{
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    RecordsetModel *model = window->cgdSingle->model();
+    const QModelIndex cell = model->index(rowOf(QStringLiteral("C100")), window->cgdSingle->columnOf(QStringLiteral("Least_Qty")));
+    for (const QString &text : {QStringLiteral("abc"), QStringLiteral("1O")}) {
+        EXPECT_THROW(model->setData(cell, text, Qt::EditRole), AppException) << text.toStdString();
+        EXPECT_TRUE(model->data(cell, Qt::EditRole).isNull());
+    }
+    // Keys other than digits do not reach the cell.
+    ASSERT_TRUE(TypeIntoCell(window->cgdSingle, rowOf(QStringLiteral("C100")), QStringLiteral("Least_Qty"), QStringLiteral("x")));
+    EXPECT_TRUE(model->data(cell, Qt::EditRole).isNull());
+    // Only the two levels can be edited.
+    const QModelIndex qty = model->index(0, window->cgdSingle->columnOf(QStringLiteral("Qty")));
+    EXPECT_FALSE(model->flags(qty) & Qt::ItemIsEditable);
+}
+
+TEST_F(StoreSearchTest, FailedSaveKeepsTheEditsForAnotherTry)
+{
+    exec(QStringLiteral("alter table Store add constraint ck_Test_Most check (Most_Qty < 1000)"));
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    const int row = rowOf(QStringLiteral("T100"));
+    ASSERT_TRUE(TypeIntoCell(window->cgdSingle, row, QStringLiteral("Least_Qty"), QStringLiteral("2")));
+    ASSERT_TRUE(TypeIntoCell(window->cgdSingle, row, QStringLiteral("Most_Qty"), QStringLiteral("5000")));
+
+    EXPECT_THROW(window->atAlarmExecute(), std::exception);
+    EXPECT_TRUE(window->EditingLevels());
+    EXPECT_EQ(window->atAlarm->text(), QStringLiteral("保存(M)"));
+    EXPECT_TRUE(window->qrySingle->hasPendingChanges());
+    EXPECT_FALSE(window->qrySingle->pendingFilter());
+    EXPECT_TRUE(level(Tea, QStringLiteral("Least_Qty")).isNull());
+
+    // Closing now asks; No keeps the window.
+    dialogs().answerNo();
+    EXPECT_FALSE(window->CanClose());
+    EXPECT_TRUE(dialogs().shown(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")));
+
+    ASSERT_TRUE(TypeIntoCell(window->cgdSingle, row, QStringLiteral("Most_Qty"), QStringLiteral("500")));
+    window->atAlarm->trigger();
+    EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Most_Qty")).toDouble(), 500);
+    EXPECT_FALSE(window->EditingLevels());
+}
+
+TEST_F(StoreSearchTest, RepricingRereadsTheListOnTheSameRow)
+{
+    EXPECT_EQ(failure(window->atChangePrice), QString());   // empty listing: nothing happens
+
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    const int row = rowOf(QStringLiteral("T100"));
+    const QString storeId = window->qrySingle->valueAt(row, window->qrySingle->fieldIndex(QStringLiteral("Store_ID"))).toString();
+    ASSERT_TRUE(TypeIntoCell(window->cgdSingle, row, QStringLiteral("Least_Qty"), QStringLiteral("9")));
+    window->qrySingle->moveTo(row);
+
+    EXPECT_EQ(failure(window->atChangePrice), QStringLiteral("该功能尚未提供！"));
+    EXPECT_EQ(window->qrySingle->text(QStringLiteral("Store_ID")), storeId);
+    EXPECT_FALSE(window->qrySingle->hasPendingChanges());
+}
+
+TEST_F(StoreSearchTest, StockListPrintsEveryListedRow)
+{
+    for (QAction *action : {window->atPrint, window->atDesign})
+        EXPECT_EQ(failure(action), QStringLiteral("未选择需要打印条码的产品！"));
+
+    ReportFixture::writeFile(TStoreSearchFrm::LayoutFileName(), QByteArray(R"({
+  "format": "VelmarReport", "version": 1,
+  "page": { "width": 210, "height": 297, "left": 10, "top": 10, "right": 10, "bottom": 10 },
+  "variables": [],
+  "bands": [
+    { "type": "masterData", "dataset": "fdsMaterial", "height": 7, "objects": [
+        { "type": "text", "x": 0, "y": 0, "width": 40, "height": 7, "text": "[fdsMaterial.Material_No]" },
+        { "type": "text", "x": 40, "y": 0, "width": 30, "height": 7, "text": "[fdsMaterial.Qty]" } ] } ]
+})"));
+    window->atAll->trigger();
+    window->qrySingle->moveTo(1);
+
+    struct Seen { bool preview = false; bool designer = false; QStringList texts; };
+    for (QAction *action : {window->atPrint, window->atDesign}) {
+        auto seen = std::make_shared<Seen>();
+        ReportFixture::onNextModal([seen, this](QWidget *modal) {
+            seen->preview = qobject_cast<QPrintPreviewDialog *>(modal) != nullptr;
+            seen->designer = qobject_cast<ReportDesigner *>(modal) != nullptr;
+            seen->texts = window->frPrint.prepared().texts();
+        });
+        EXPECT_EQ(failure(action), QString());
+        EXPECT_EQ(seen->preview, action == window->atPrint);
+        EXPECT_EQ(seen->designer, action == window->atDesign);
+        for (const QString &code : {QStringLiteral("C100"), QStringLiteral("T100")})
+            EXPECT_TRUE(seen->texts.join(' ').contains(code)) << code.toStdString();
+        EXPECT_EQ(window->qrySingle->recNo(), 1);
+    }
+}
