@@ -16,15 +16,18 @@
 #include "platform/WindowAction.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -34,6 +37,21 @@
 namespace {
 
 const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+
+// A read-only editor keeps its focus and text but is greyed, so nobody takes it for editable.
+void showReadOnly(QWidget *editor, bool readOnly)
+{
+    QPalette palette = QApplication::palette(editor);
+    if (readOnly)
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    editor->setPalette(palette);
+}
+
+// The row of a look-up that holds `key`; -1 (nothing chosen) for no key.
+int lookupRow(const QComboBox *combo, const QVariant &key)
+{
+    return key.isNull() ? -1 : combo->findData(key);
+}
 
 // Passes the grid's editing to its own delegate and reports which column the user changed.
 class LineDelegate : public QStyledItemDelegate
@@ -111,6 +129,8 @@ void TDocumentFrm::FormCreate()
     auto *header = new QGridLayout;
     buildHeader(header);
     layout->addLayout(header);
+    dedtOrderNo->setReadOnly(true);
+    showReadOnly(dedtOrderNo, true);
 
     cgdSingle = new GridView(this);
     cgdSingle->setToolTip(QStringLiteral("双击空白处可以增加物料"));
@@ -126,7 +146,7 @@ void TDocumentFrm::FormCreate()
     InstallKeyPreview(this, this);
     runGuarded([this] { LoadLookups(); });
     DisableEditing();
-    atNewNote->setEnabled(true);
+    refreshHeader();
 }
 
 void TDocumentFrm::setupGrid()
@@ -144,6 +164,7 @@ void TDocumentFrm::setupGrid()
     cgdSingle->clearFooterSummaries();
     cgdSingle->addFooterSummary(QStringLiteral("Qty"));
     cgdSingle->addFooterSummary(QStringLiteral("Amount"));
+    cgdSingle->bestFit();
 }
 
 QString TDocumentFrm::materialSql() const
@@ -201,7 +222,10 @@ QLineEdit *TDocumentFrm::addTextEditor(QGridLayout *grid, int row, int column, c
     });
     m_headerEditors.push_back({editor,
                                [this, editor, field] { editor->setText(headerValue(field).toString()); },
-                               [editor](bool readOnly) { editor->setReadOnly(readOnly); }});
+                               [editor](bool readOnly) {
+                                   editor->setReadOnly(readOnly);
+                                   showReadOnly(editor, readOnly);
+                               }});
     return editor;
 }
 
@@ -211,15 +235,19 @@ QDateEdit *TDocumentFrm::addDateEditor(QGridLayout *grid, int row, int column, c
     auto *editor = new QDateEdit(this);
     editor->setCalendarPopup(true);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    editor->setSpecialValueText(QStringLiteral(" "));    // the smallest date stands for no date
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(editor, row, column + 1);
     connect(editor, &QDateEdit::dateChanged, this, [this, field](const QDate &date) { setHeaderValue(field, date); });
     m_headerEditors.push_back({editor,
                                [this, editor, field] {
                                    const QVariant value = headerValue(field);
-                                   editor->setDate(value.isValid() ? value.toDate() : QDate::currentDate());
+                                   editor->setDate(value.isNull() ? editor->minimumDate() : value.toDate());
                                },
-                               [editor](bool readOnly) { editor->setReadOnly(readOnly); }});
+                               [editor](bool readOnly) {
+                                   editor->setReadOnly(readOnly);
+                                   showReadOnly(editor, readOnly);
+                               }});
     return editor;
 }
 
@@ -230,6 +258,7 @@ QDoubleSpinBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int co
     editor->setDecimals(decimals);
     editor->setRange(-1e9, 1e9);
     editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    editor->setSpecialValueText(QStringLiteral(" "));    // the smallest value stands for no value
     grid->addWidget(new QLabel(label, this), row, column);
     auto *box = new QHBoxLayout;
     box->addWidget(editor);
@@ -237,8 +266,14 @@ QDoubleSpinBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int co
     grid->addLayout(box, row, column + 1);
     connect(editor, &QDoubleSpinBox::valueChanged, this, [this, field](double value) { setHeaderValue(field, value); });
     m_headerEditors.push_back({editor,
-                               [this, editor, field] { editor->setValue(headerValue(field).toDouble()); },
-                               [editor](bool readOnly) { editor->setReadOnly(readOnly); }});
+                               [this, editor, field] {
+                                   const QVariant value = headerValue(field);
+                                   editor->setValue(value.isNull() ? editor->minimum() : value.toDouble());
+                               },
+                               [editor](bool readOnly) {
+                                   editor->setReadOnly(readOnly);
+                                   showReadOnly(editor, readOnly);
+                               }});
     return editor;
 }
 
@@ -259,10 +294,22 @@ QComboBox *TDocumentFrm::addOperatorEditor(QGridLayout *grid, int row, int colum
 
 QComboBox *TDocumentFrm::addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
                                          const QString &field, const RecordsetPtr *list, const QString &keyField,
-                                         const QString &codeField, const QString &nameField, QLineEdit **nameEditor)
+                                         const QString &codeField, const QString &nameField,
+                                         const QStringList &listCaptions, QLineEdit **nameEditor)
 {
     auto *editor = new QComboBox(this);
     editor->setToolTip(QStringLiteral("按ESC键可取消更改"));
+    editor->setMinimumWidth(120);
+    auto *rows = new QStandardItemModel(0, 2, editor);
+    rows->setHorizontalHeaderLabels(listCaptions);
+    editor->setModel(rows);
+    auto *dropDown = new QTableView(editor);
+    dropDown->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dropDown->verticalHeader()->hide();
+    dropDown->horizontalHeader()->setStretchLastSection(true);
+    dropDown->setMinimumWidth(320);
+    editor->setView(dropDown);
+    editor->setProperty("field", field);
     editor->setProperty("keyField", keyField);
     editor->setProperty("codeField", codeField);
     editor->setProperty("nameField", nameField);
@@ -282,7 +329,7 @@ QComboBox *TDocumentFrm::addLookupEditor(QGridLayout *grid, int row, int column,
                                [this, editor, field, name, list] {
                                    if (editor->count() == 0 && *list)
                                        refreshLookup(editor);
-                                   const int index = editor->findData(headerValue(field));
+                                   const int index = lookupRow(editor, headerValue(field));
                                    editor->setCurrentIndex(index);
                                    name->setText(index >= 0 ? editor->itemData(index, Qt::UserRole + 1).toString() : QString());
                                },
@@ -294,18 +341,21 @@ QComboBox *TDocumentFrm::addLookupEditor(QGridLayout *grid, int row, int column,
 void TDocumentFrm::refreshLookup(QComboBox *combo)
 {
     const auto *list = static_cast<const RecordsetPtr *>(combo->property("listSlot").value<const void *>());
-    combo->clear();
-    if (!list || !*list)
-        return;
-    const Recordset &rows = **list;
-    const int key = rows.fieldIndex(combo->property("keyField").toString());
-    const int code = rows.fieldIndex(combo->property("codeField").toString());
-    const int name = rows.fieldIndex(combo->property("nameField").toString());
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        combo->addItem(rows.valueAt(r, code).toString() + QStringLiteral("  ") + rows.valueAt(r, name).toString(),
-                       rows.valueAt(r, key));
-        combo->setItemData(combo->count() - 1, rows.valueAt(r, name), Qt::UserRole + 1);
+    auto *items = static_cast<QStandardItemModel *>(combo->model());
+    items->setRowCount(0);
+    if (list && *list) {
+        const Recordset &rows = **list;
+        const int key = rows.fieldIndex(combo->property("keyField").toString());
+        const int code = rows.fieldIndex(combo->property("codeField").toString());
+        const int name = rows.fieldIndex(combo->property("nameField").toString());
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            auto *codeItem = new QStandardItem(rows.valueAt(r, code).toString());
+            codeItem->setData(rows.valueAt(r, key), Qt::UserRole);
+            codeItem->setData(rows.valueAt(r, name), Qt::UserRole + 1);
+            items->appendRow({codeItem, new QStandardItem(rows.valueAt(r, name).toString())});
+        }
     }
+    combo->setCurrentIndex(lookupRow(combo, headerValue(combo->property("field").toString())));
 }
 
 QCheckBox *TDocumentFrm::addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,

@@ -126,7 +126,8 @@ protected:
     // A look-up on `list` by `keyField`, showing `codeField`; `nameEditor` shows `nameField`.
     QComboBox *addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
                                const QString &field, const RecordsetPtr *list, const QString &keyField,
-                               const QString &codeField, const QString &nameField, QLineEdit **nameEditor);
+                               const QString &codeField, const QString &nameField,
+                               const QStringList &listCaptions, QLineEdit **nameEditor);
     QCheckBox *addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,
                               const QString &field);
     void refreshHeader();

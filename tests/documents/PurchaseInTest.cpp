@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -116,6 +118,70 @@ TEST_F(PurchaseInTest, StartDocumentFillsTheHeaderAndOneBlankLine)
     EXPECT_TRUE(dialogs().shown("当前数据未保存，真的要重新开单吗？"));
     EXPECT_EQ(window->qryMaster->text("Operate_No"), "GSA" + day + "00001");
     window->grab().save("/tmp/purchase-in.png");
+}
+
+// Before a document is started and after it is saved or hung, no header editor takes input and
+// each one shows it: greyed, or disabled. The number is never editable but takes the focus.
+TEST_F(PurchaseInTest, HeaderEditorsFollowTheDocumentState)
+{
+    const std::vector<QWidget *> editors{window->ddeOrderDate, window->lcbCustomerNo, window->dceDiscount,
+                                         window->cmbOperator, window->ddeOriginal_No, window->ddeRemark,
+                                         window->dcbCash};
+    auto editable = [](QWidget *editor) {
+        if (auto *text = qobject_cast<QLineEdit *>(editor))
+            return text->isEnabled() && !text->isReadOnly();
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+            return spin->isEnabled() && !spin->isReadOnly();
+        return editor->isEnabled();
+    };
+    auto looksReadOnly = [](QWidget *editor) {
+        return !editor->isEnabled() || editor->palette().color(QPalette::Base) == editor->palette().color(QPalette::Window);
+    };
+    auto expectState = [&](const char *state, bool editing) {
+        SCOPED_TRACE(state);
+        for (QWidget *editor : editors) {
+            SCOPED_TRACE(editor->metaObject()->className());
+            EXPECT_EQ(editable(editor), editing);
+            EXPECT_EQ(looksReadOnly(editor), !editing);
+        }
+        EXPECT_FALSE(editable(window->dedtOrderNo));
+        EXPECT_TRUE(looksReadOnly(window->dedtOrderNo));
+        EXPECT_EQ(window->atSave->isEnabled(), editing);
+        EXPECT_EQ(window->atHang->isEnabled(), editing);
+    };
+
+    expectState("no document", false);
+    EXPECT_EQ(window->dedtOrderNo->text(), "");
+    EXPECT_EQ(window->ddeOrderDate->text().trimmed(), "");
+    EXPECT_EQ(window->dceDiscount->text().trimmed(), "");
+    EXPECT_EQ(window->lcbCustomerNo->currentIndex(), -1);
+    EXPECT_EQ(window->lcbCustomerName->text(), "");
+
+    ASSERT_EQ(failure(window->atNewNote), "");
+    expectState("new document", true);
+    EXPECT_EQ(window->focusWidget(), window->dedtOrderNo);
+    QTest::keyClick(window->dedtOrderNo, Qt::Key_Return);
+    QWidget *focus = window->focusWidget();
+    EXPECT_TRUE(focus == window->ddeOrderDate || window->ddeOrderDate->isAncestorOf(focus));
+
+    // The provider look-up lists code and name; the box shows the code, the name stands beside it.
+    const QAbstractItemModel *providers = window->lcbCustomerNo->model();
+    EXPECT_EQ(providers->headerData(0, Qt::Horizontal).toString(), "客户编号");
+    EXPECT_EQ(providers->headerData(1, Qt::Horizontal).toString(), "客户名称");
+    chooseProvider();
+    EXPECT_EQ(window->lcbCustomerNo->currentText(), "P01");
+    EXPECT_EQ(window->lcbCustomerName->text(), "东方食品");
+
+    typeCell(0, "Material_No", "T100");
+    typeCell(0, "Qty", "2");
+    ASSERT_EQ(failure(window->atHang), "");
+    expectState("hung", false);
+    window->OpenDocument(window->qryMaster->text("OperateMst_ID"));
+    expectState("reopened", true);
+    ASSERT_EQ(failure(window->atSave), "");
+    expectState("posted", false);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    expectState("started after a save", true);
 }
 
 TEST_F(PurchaseInTest, MaterialLookUpAndAmounts)
