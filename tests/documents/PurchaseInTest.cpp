@@ -232,6 +232,60 @@ TEST_F(PurchaseInTest, MaterialLookUpAndAmounts)
     EXPECT_EQ(window->qryDetail->recordCount(), 3);
 }
 
+TEST_F(PurchaseInTest, AddDeleteAndEnterOnLines)
+{
+    fillReceipt("T100", "1");
+    QTableView *table = window->cgdSingle->tableView();
+    auto select = [&](int row) { table->setCurrentIndex(table->model()->index(row, 0)); };
+    ASSERT_EQ(failure(window->atNew), "");
+    ASSERT_EQ(failure(window->atNew), "");
+    typeCell(1, "Material_No", "K200");
+    typeCell(1, "Qty", "2");
+    typeCell(2, "Qty", "3");
+
+    // Add line on the second of three lines appends a copy of the second at the end.
+    select(1);
+    ASSERT_EQ(failure(window->atNew), "");
+    ASSERT_EQ(window->qryDetail->recordCount(), 4);
+    EXPECT_EQ(window->qryDetail->recNo(), 3);
+    EXPECT_EQ(line("Material_ID"), Cake);
+    EXPECT_DOUBLE_EQ(lineNumber("Qty"), 0);
+
+    // Enter on the remark of a line that is not the last moves to the next line.
+    typeCell(1, "Remark", "中间");
+    EXPECT_EQ(window->qryDetail->recordCount(), 4);
+    EXPECT_EQ(table->currentIndex().row(), 2);
+    EXPECT_EQ(table->currentIndex().column(), window->cgdSingle->columnOf("Material_No"));
+
+    // Delete asks; No keeps the line, Yes deletes the current one.
+    select(3);
+    dialogs().answerNo();
+    ASSERT_EQ(failure(window->atDelete), "");
+    EXPECT_EQ(dialogs().records().back().text, "真的要删除当前记录吗？");
+    EXPECT_EQ(dialogs().records().back().caption, "确认");
+    EXPECT_EQ(window->qryDetail->recordCount(), 4);
+    dialogs().answerYes();
+    ASSERT_EQ(failure(window->atDelete), "");
+    EXPECT_EQ(window->qryDetail->recordCount(), 3);
+
+    // A stored line deleted after reopening leaves the table at the next save.
+    ASSERT_EQ(failure(window->atHang), "");
+    EXPECT_EQ(count("OperateDtl"), 3);
+    window->OpenDocument(window->qryMaster->text("OperateMst_ID"));
+    select(0);
+    dialogs().answerYes();
+    ASSERT_EQ(failure(window->atDelete), "");
+    ASSERT_EQ(failure(window->atSave), "");
+    EXPECT_EQ(count("OperateDtl"), 2);
+    EXPECT_DOUBLE_EQ(stockQty(Tea), 3);
+    EXPECT_DOUBLE_EQ(stockQty(Cake), 2);
+
+    // Read-only: Enter on the last remark adds nothing.
+    table->setCurrentIndex(table->model()->index(1, window->cgdSingle->columnOf("Remark")));
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(window->qryDetail->recordCount(), 2);
+}
+
 TEST_F(PurchaseInTest, PickerHostCompletesTheLineItAppends)
 {
     ASSERT_EQ(failure(window->atNewNote), "");
