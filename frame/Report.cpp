@@ -228,8 +228,9 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
 QString TReport::CapitalText(double balance)
 {
     // Halves go to the even neighbour: nearbyint rounds in the default mode.
-    const qint64 cents = qint64(std::nearbyint(std::fabs(balance) * 100.0));
-    const QString digits = QString::number(cents).rightJustified(9, QLatin1Char('0'));
+    // Whole cents are formatted from the double itself, so no amount overflows an integer.
+    const double cents = std::nearbyint(std::fabs(balance) * 100.0);
+    const QString digits = QString::number(cents, 'f', 0).rightJustified(9, QLatin1Char('0'));
     QString text;
     for (const QChar digit : digits)
         text += PublicObj->DigitToCapital(digit) + QStringLiteral("    ");

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Far above any bill layout (pictures included); a bigger file is refused unread.
+constexpr qint64 MaxLayoutFileSize = 64 * 1024 * 1024;
+
 Report::PrintSink &printSink()
 {
     static Report::PrintSink sink;
@@ -43,7 +46,9 @@ bool Report::loadFromFile(const QString &path)
         m_fileName.clear();
         return false;
     }
-    m_layout = ReportLayout::fromJson(file.readAll(), path);
+    // Read one byte past the limit so that devices without a size cannot be read forever.
+    const QByteArray content = file.read(MaxLayoutFileSize + 1);
+    m_layout = ReportLayout::fromJson(content.size() > MaxLayoutFileSize ? QByteArray() : content, path);
     m_fileName = path;
     return true;
 }

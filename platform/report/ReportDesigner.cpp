@@ -26,12 +26,13 @@
 #include <QToolBar>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
 constexpr double CaptionHeight = 5;     // millimetres of the band caption strip in the drawing
 
-QDoubleSpinBox *lengthBox(double max = 2000)
+QDoubleSpinBox *lengthBox(double max = LayoutLimits::Length)
 {
     auto *box = new QDoubleSpinBox;
     box->setRange(0, max);
@@ -215,10 +216,16 @@ QWidget *ReportDesigner::buildPagePanel()
     auto *form = new QFormLayout(panel);
     m_pageWidth = lengthBox();
     m_pageHeight = lengthBox();
-    m_left = lengthBox(500);
-    m_top = lengthBox(500);
-    m_right = lengthBox(500);
-    m_bottom = lengthBox(500);
+    m_left = lengthBox(LayoutLimits::Margin);
+    m_top = lengthBox(LayoutLimits::Margin);
+    m_right = lengthBox(LayoutLimits::Margin);
+    m_bottom = lengthBox(LayoutLimits::Margin);
+    m_pageWidth->setObjectName(QStringLiteral("pageWidth"));
+    m_pageHeight->setObjectName(QStringLiteral("pageHeight"));
+    m_left->setObjectName(QStringLiteral("leftMargin"));
+    m_top->setObjectName(QStringLiteral("topMargin"));
+    m_right->setObjectName(QStringLiteral("rightMargin"));
+    m_bottom->setObjectName(QStringLiteral("bottomMargin"));
     form->addRow(QStringLiteral("纸张宽度"), m_pageWidth);
     form->addRow(QStringLiteral("纸张高度"), m_pageHeight);
     form->addRow(QStringLiteral("左边距"), m_left);
@@ -315,21 +322,21 @@ QWidget *ReportDesigner::buildObjectPanel()
     m_height = lengthBox();
     m_x->setMinimum(-500);
     m_y->setMinimum(-500);
-    m_width->setMinimum(-2000);
-    m_height->setMinimum(-2000);
+    m_width->setMinimum(-LayoutLimits::Length);
+    m_height->setMinimum(-LayoutLimits::Length);
     m_text = new QLineEdit;
     m_text->setPlaceholderText(QStringLiteral("文字，表达式写在方括号中，例如 [Master.Operate_No]"));
     m_font = new QLineEdit;
     m_size = new QDoubleSpinBox;
-    m_size->setRange(1, 200);
+    m_size->setRange(1, LayoutLimits::FontSize);
     m_bold = new QCheckBox(QStringLiteral("粗体"));
     m_frame = new QCheckBox(QStringLiteral("边框"));
     m_align = new QComboBox;
     m_align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
     m_decimals = new QSpinBox;
-    m_decimals->setRange(-1, 10);
+    m_decimals->setRange(-1, LayoutLimits::Decimals);
     m_decimals->setSpecialValueText(QStringLiteral("原样"));
-    m_lineWidth = lengthBox(20);
+    m_lineWidth = lengthBox(LayoutLimits::LineWidth);
     m_symbology = new QComboBox;
     m_symbology->addItems({QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("code39"),
                            QStringLiteral("qrcode")});
@@ -381,6 +388,10 @@ void ReportDesigner::reloadAll()
 {
     m_loading = true;
     const PageSettings &page = m_report.layout().page;
+    for (QDoubleSpinBox *box : {m_pageWidth, m_pageHeight})
+        box->setMinimum(1);
+    for (QDoubleSpinBox *box : {m_left, m_top, m_right, m_bottom})
+        box->setMaximum(LayoutLimits::Margin);
     m_pageWidth->setValue(page.width);
     m_pageHeight->setValue(page.height);
     m_left->setValue(page.left);
@@ -393,6 +404,7 @@ void ReportDesigner::reloadAll()
         m_variables->setItem(i, 0, new QTableWidgetItem(vars.at(i).name));
         m_variables->setItem(i, 1, new QTableWidgetItem(vars.at(i).value));
     }
+    limitPage();
     m_loading = false;
     selectBand(m_report.layout().bands.isEmpty() ? -1 : 0);
 }
@@ -492,7 +504,23 @@ void ReportDesigner::pageEdited()
     page.top = m_top->value();
     page.right = m_right->value();
     page.bottom = m_bottom->value();
+    limitPage();
     refreshCanvas();
+}
+
+void ReportDesigner::limitPage()
+{
+    // Margins that meet across the paper would make a layout that cannot be loaded again.
+    constexpr double Step = 0.1;
+    const PageSettings &page = m_report.layout().page;
+    const bool loading = std::exchange(m_loading, true);
+    m_pageWidth->setMinimum(qMax(1.0, page.left + page.right + Step));
+    m_pageHeight->setMinimum(qMax(1.0, page.top + page.bottom + Step));
+    m_left->setMaximum(qMin(LayoutLimits::Margin, page.width - page.right - Step));
+    m_right->setMaximum(qMin(LayoutLimits::Margin, page.width - page.left - Step));
+    m_top->setMaximum(qMin(LayoutLimits::Margin, page.height - page.bottom - Step));
+    m_bottom->setMaximum(qMin(LayoutLimits::Margin, page.height - page.top - Step));
+    m_loading = loading;
 }
 
 void ReportDesigner::bandEdited()

@@ -57,6 +57,7 @@ private:
     void showBand();
     void showObject();
     void pageEdited();
+    void limitPage();
     void bandEdited();
     void objectEdited();
     void variablesEdited();

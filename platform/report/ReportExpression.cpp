@@ -21,6 +21,9 @@ bool isNumeric(const QVariant &v)
     }
 }
 
+// Deeper grouping than any bill needs is refused before it can exhaust the stack.
+constexpr int MaxNesting = 64;
+
 bool isIdentifierChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -81,8 +84,11 @@ private:
         if (c == QLatin1Char('\''))
             return quotedText(QLatin1Char('\''));
         if (c == QLatin1Char('(')) {
+            if (++m_nesting > MaxNesting)
+                fail(QStringLiteral("括号嵌套太深"));
             ++m_pos;
             const QVariant value = sum();
+            --m_nesting;
             if (peek() != QLatin1Char(')'))
                 fail(QStringLiteral("缺少“)”"));
             ++m_pos;
@@ -155,6 +161,7 @@ private:
     const QString &m_text;
     const ExpressionContext &m_context;
     int m_pos = 0;
+    int m_nesting = 0;
 };
 
 // Index of the bracket that closes the expression opened at `open`, skipping quoted parts;

@@ -71,12 +71,12 @@ public:
         return v.toArray();
     }
 
-    double number(const QJsonObject &o, const char *key, double fallback, double min = -1e6) const
+    double number(const QJsonObject &o, const char *key, double fallback, double min, double max) const
     {
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined())
             return fallback;
-        if (!v.isDouble() || v.toDouble() < min || v.toDouble() > 1e6)
+        if (!v.isDouble() || v.toDouble() < min || v.toDouble() > max)
             fail();
         return v.toDouble();
     }
@@ -104,12 +104,12 @@ public:
     PageSettings page(const QJsonObject &o) const
     {
         PageSettings p;
-        p.width = number(o, "width", p.width, 1);
-        p.height = number(o, "height", p.height, 1);
-        p.left = number(o, "left", p.left, 0);
-        p.top = number(o, "top", p.top, 0);
-        p.right = number(o, "right", p.right, 0);
-        p.bottom = number(o, "bottom", p.bottom, 0);
+        p.width = number(o, "width", p.width, 1, LayoutLimits::Length);
+        p.height = number(o, "height", p.height, 1, LayoutLimits::Length);
+        p.left = number(o, "left", p.left, 0, LayoutLimits::Margin);
+        p.top = number(o, "top", p.top, 0, LayoutLimits::Margin);
+        p.right = number(o, "right", p.right, 0, LayoutLimits::Margin);
+        p.bottom = number(o, "bottom", p.bottom, 0, LayoutLimits::Margin);
         if (p.left + p.right >= p.width || p.top + p.bottom >= p.height)
             fail();
         return p;
@@ -119,18 +119,18 @@ public:
     {
         ReportObject r;
         r.type = objectType(text(o, "type"));
-        r.x = number(o, "x", r.x);
-        r.y = number(o, "y", r.y);
-        r.width = number(o, "width", r.width);
-        r.height = number(o, "height", r.height);
+        r.x = number(o, "x", r.x, 0, LayoutLimits::Length);
+        r.y = number(o, "y", r.y, 0, LayoutLimits::Length);
+        r.width = number(o, "width", r.width, -LayoutLimits::Length, LayoutLimits::Length);
+        r.height = number(o, "height", r.height, -LayoutLimits::Length, LayoutLimits::Length);
         r.text = text(o, "text");
         r.font = text(o, "font", r.font);
-        r.size = number(o, "size", r.size, 1);
+        r.size = number(o, "size", r.size, 1, LayoutLimits::FontSize);
         r.bold = flag(o, "bold", r.bold);
         r.align = textAlign(text(o, "align", QStringLiteral("left")));
         r.frame = flag(o, "frame", r.frame);
-        r.decimals = int(number(o, "decimals", r.decimals, -1));
-        r.lineWidth = number(o, "lineWidth", r.lineWidth, 0);
+        r.decimals = int(number(o, "decimals", r.decimals, -1, LayoutLimits::Decimals));
+        r.lineWidth = number(o, "lineWidth", r.lineWidth, 0, LayoutLimits::LineWidth);
         r.image = QByteArray::fromBase64(text(o, "image").toLatin1());
         r.symbology = text(o, "symbology", r.symbology);
         r.showText = flag(o, "showText", r.showText);
@@ -142,7 +142,7 @@ public:
         ReportBand b;
         b.type = bandType(text(o, "type"));
         b.dataset = text(o, "dataset");
-        b.height = number(o, "height", b.height, 0);
+        b.height = number(o, "height", b.height, 0, LayoutLimits::Length);
         for (const QJsonValue &v : array(o, "objects"))
             b.objects.append(reportObject(object(v)));
         return b;
@@ -224,7 +224,7 @@ ReportLayout ReportLayout::fromJson(const QByteArray &json, const QString &sourc
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         reader.fail();
     const QJsonObject root = doc.object();
-    if (reader.text(root, "format") != FormatName || reader.number(root, "version", 0) != FormatVersion)
+    if (reader.text(root, "format") != FormatName || reader.number(root, "version", 0, 0, FormatVersion) != FormatVersion)
         reader.fail();
 
     ReportLayout layout;

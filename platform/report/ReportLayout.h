@@ -40,6 +40,16 @@
 #include <QString>
 #include <QVector>
 
+// What a layout may hold; a file beyond these is refused like a corrupt one, and the designer
+// offers no more. Lengths in millimetres, sizes in points.
+namespace LayoutLimits {
+constexpr double Length = 2000;         // page size, band heights, object places and sizes
+constexpr double Margin = 500;
+constexpr double FontSize = 200;
+constexpr double LineWidth = 20;
+constexpr int Decimals = 10;
+}
+
 enum class BandType { ReportTitle, PageHeader, MasterData, DetailData, PageFooter, Summary };
 enum class ObjectType { Text, Line, Rect, Picture, Barcode };
 enum class TextAlign { Left, Center, Right };

@@ -47,6 +47,7 @@ TEST(BillCapitals, BalanceInCapitalDigits)
         {0.125, "000000012"},      // halves to even
         {0.135, "000000014"},
         {-0.004, "000000000"},
+        {1e20, "10000000000000000000000"},     // beyond any integer type: every digit kept
     };
     for (const auto &c : cases)
         EXPECT_EQ(TReport::CapitalText(c.balance), capitals(c.digits)) << c.balance;

@@ -2,6 +2,9 @@
 
 #include "platform/AppException.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDesigner.h"
+
+#include <QDoubleSpinBox>
 
 #include <QTemporaryDir>
 
@@ -62,14 +65,19 @@ TEST(ReportExpression, ValuesOfLiteralsFieldsAndVariables)
         {"Heading", "O'Neil [店]：GS0001"},
         {"Nothing", ""},
         {"('a' + 'b') + 'c'", "abc"},
+        {"((((((((1 + 1))))))))", "2"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(evaluate(QString::fromUtf8(c.expression), layout, datasets), QString::fromUtf8(c.value))
             << c.expression;
 
-    const char *faults[] = {"'open", "Master.Nope", "Other.Field", "Unknown", "Loop", "1 +", "'a' 'b'", "#"};
-    for (const char *expression : faults)
-        EXPECT_THROW(evaluate(QString::fromUtf8(expression), layout, datasets), AppException) << expression;
+    const QString deep = QString(100000, QLatin1Char('(')) + QLatin1Char('1') + QString(100000, QLatin1Char(')'));
+    const QString faults[] = {QStringLiteral("'open"), QStringLiteral("Master.Nope"), QStringLiteral("Other.Field"),
+                              QStringLiteral("Unknown"), QStringLiteral("Loop"), QStringLiteral("1 +"),
+                              QStringLiteral("'a' 'b'"), QStringLiteral("#"), QStringLiteral("(1 + 2"),
+                              QStringLiteral("1 + 2)"), QStringLiteral("'it''s"), deep};
+    for (const QString &expression : faults)
+        EXPECT_THROW(evaluate(expression, layout, datasets), AppException) << expression.left(40).toStdString();
 }
 
 TEST(ReportExpression, TextWithBracketedExpressions)
@@ -120,6 +128,11 @@ TEST(ReportLayout, MissingFileLeavesAnEmptyReportWithoutFileName)
     EXPECT_TRUE(report.layout().variables.isEmpty());
     EXPECT_TRUE(report.fileName().isEmpty());
     EXPECT_EQ(report.prepare().pages.size(), 1);
+
+    // A style name that leaves only the folder behaves like a missing file.
+    QTemporaryDir dir;
+    EXPECT_FALSE(report.loadFromFile(dir.path() + QLatin1Char('/')));
+    EXPECT_TRUE(report.fileName().isEmpty());
 }
 
 TEST(ReportLayout, CorruptFilesGiveAClearError)
@@ -128,7 +141,6 @@ TEST(ReportLayout, CorruptFilesGiveAClearError)
     const char *contents[] = {
         "",
         "not json at all",
-        "\x00\x01\x02 binary",
         "[1, 2, 3]",
         R"({"format": "FastReport", "version": 1})",
         R"({"format": "VelmarReport", "version": 2})",
@@ -138,14 +150,25 @@ TEST(ReportLayout, CorruptFilesGiveAClearError)
         R"({"format": "VelmarReport", "version": 1, "page": {"width": 10, "left": 6, "right": 6}})",
         R"({"format": "VelmarReport", "version": 1, "variables": [{"value": "1"}]})",
         R"({"format": "VelmarReport", "version": 1, "bands": {"type": "summary"}})",
+        R"({"format": "VelmarReport", "version": 1, "page": {"width": 1000000, "height": 1000000}})",
+        R"({"format": "VelmarReport", "version": 1, "page": {"width": 0}})",
+        R"({"format": "VelmarReport", "version": 1, "bands": [{"type": "summary", "objects": [{"type": "text", "size": 100000}]}]})",
+        R"({"format": "VelmarReport", "version": 1, "bands": [{"type": "summary", "objects": [{"type": "text", "decimals": 100000}]}]})",
+        R"({"format": "VelmarReport", "version": 1, "bands": [{"type": "summary", "objects": [{"type": "line", "x": -5}]}]})",
     };
-    for (const char *content : contents) {
+    // A layout valid in itself but far bigger than any bill is refused unread.
+    QByteArray huge = ReportFixture::tradeStyle();
+    huge.append(QByteArray(64 * 1024 * 1024, ' '));
+    QList<QByteArray> files{huge, QByteArray("\x00\x01\x02 binary", 10)};
+    for (const char *content : contents)
+        files.append(QByteArray(content));
+    for (const QByteArray &content : files) {
         const QString path = dir.filePath(QStringLiteral("bad.cgs"));
-        ReportFixture::writeFile(path, QByteArray(content));
+        ReportFixture::writeFile(path, content);
         Report report;
         try {
             report.loadFromFile(path);
-            ADD_FAILURE() << "accepted: " << content;
+            ADD_FAILURE() << "accepted: " << content.left(80).toStdString();
         } catch (const AppException &error) {
             EXPECT_EQ(error.message(), QStringLiteral("报表风格文件“%1”已损坏或不是本系统的报表格式！").arg(path));
         }
@@ -211,4 +234,29 @@ TEST(ReportRendering, PdfToAnUnwritablePathGivesAnError)
 {
     Report report;
     EXPECT_THROW(report.exportToPdf(QStringLiteral("/nonexistent/folder/x.pdf")), AppException);
+}
+
+TEST(ReportDesigner, PageEditsKeepTheLayoutLoadable)
+{
+    QTemporaryDir dir;
+    Report report;
+    ReportDesigner designer(report, DesignerSettings{});
+    const struct { const char *box; double value; } edits[] = {
+        {"leftMargin", 500}, {"pageWidth", 1}, {"rightMargin", 500},
+        {"topMargin", 500}, {"bottomMargin", 500}, {"pageHeight", 0},
+    };
+    for (const auto &edit : edits) {
+        auto *box = designer.findChild<QDoubleSpinBox *>(QLatin1String(edit.box));
+        ASSERT_NE(box, nullptr) << edit.box;
+        box->setValue(edit.value);
+        const PageSettings &page = report.layout().page;
+        EXPECT_LT(page.left + page.right, page.width) << edit.box;
+        EXPECT_LT(page.top + page.bottom, page.height) << edit.box;
+    }
+    EXPECT_GT(report.layout().page.left, 100);
+    const QString path = dir.filePath(QStringLiteral("edited.cgs"));
+    report.saveToFile(path);
+    Report loaded;
+    EXPECT_NO_THROW(loaded.loadFromFile(path));
+    EXPECT_EQ(loaded.layout().toJson(), report.layout().toJson());
 }
