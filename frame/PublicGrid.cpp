@@ -34,7 +34,8 @@ void offerToOpen(const QStringList &paths)
     if (!Dialogs::ask(QStringLiteral("是否立即打开文件？"), QStringLiteral("提示"), QApplication::activeWindow()))
         return;
     for (const QString &path : paths)
-        Dialogs::openUrl(QUrl::fromLocalFile(path));
+        if (!Dialogs::openUrl(QUrl::fromLocalFile(path)))
+            throw exportFailed();
 }
 
 bool isGuidColumn(const FieldDef &field)

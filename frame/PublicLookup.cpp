@@ -51,10 +51,11 @@ double TPublic::GetMaterialPrice(const QString &materialID, unsigned priceClass)
     const QVariant finish = material.value(QStringLiteral("Finish_Date"));
     if (!start.isValid() || !finish.isValid())
         return price;
-    // Dates compare by day: a promotion ending today still holds all of today.
-    const QDate today = QDate::currentDate();
+    // Today's date without time of day against the stored stamps: a promotion ending today
+    // still holds all of today, one starting later today does not yet.
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
     const double promotion = material.number(QStringLiteral("Promotion_Price"));
-    const bool inPromotion = today >= start.toDateTime().date() && today <= finish.toDateTime().date();
+    const bool inPromotion = today >= start.toDateTime() && today <= finish.toDateTime();
     return inPromotion && price > promotion ? promotion : price;
 }
 

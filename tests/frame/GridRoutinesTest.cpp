@@ -263,6 +263,26 @@ TEST_F(GridRoutinesTest, ExportToAPlaceThatCannotBeWrittenGivesTheMessage)
     EXPECT_EQ(dialogs().texts().size(), 0);     // no open question after a failure
 }
 
+// The shell cannot open the written workbook: the same failure as a write that fails.
+TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenGivesTheExportMessage)
+{
+    class NoShell : public ScriptedDialogs
+    {
+        bool openUrl(const QUrl &) override { return false; }
+    };
+    auto shell = std::make_unique<NoShell>();
+    NoShell &noShell = *shell;
+    Dialogs::install(std::move(shell));
+    QTemporaryDir dir;
+    GridView grid;
+    build(grid, materials());
+    noShell.answerFile(dir.filePath("list"));
+    noShell.answerYes();
+    EXPECT_EQ(messageOf([&] { PublicObj->ExportGridToExcel(&grid); }),
+              "导出到文件失败，请检查被覆盖的文件是否使用中！");
+    EXPECT_TRUE(hasZipSignature(dir.filePath("list.xlsx")));
+}
+
 TEST_F(GridRoutinesTest, SingleExportAddsTheExtensionAndCancelDoesNothing)
 {
     QTemporaryDir dir;

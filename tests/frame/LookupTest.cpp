@@ -17,7 +17,10 @@ protected:
     void addMaterial(const QString &id, const QVariant &promotionPrice, const QVariant &start, const QVariant &finish)
     {
         auto literal = [](const QVariant &value) {
-            return value.isValid() ? Sql::quoted(value.toDate().toString("yyyy-MM-dd")) : QStringLiteral("null");
+            if (!value.isValid())
+                return QStringLiteral("null");
+            return Sql::quoted(value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
+                                                                      : value.toDate().toString("yyyy-MM-dd"));
         };
         exec(QStringLiteral("insert into Material (Material_ID, Material_No, Std_Price, Retail_Price, Member_Price,"
                             " Wholesale_Price, Wholesale1_Price, Wholesale2_Price, Wholesale3_Price,"
@@ -37,6 +40,8 @@ TEST_F(LookupTest, PriceClassesAndThePromotionRule)
     addMaterial("NO_FINISH", 4, today, QVariant());
     addMaterial("EMPTY_PROMOTION", QVariant(), today, today);
     addMaterial("ENDED", 4, today.addDays(-9), today.addDays(-1));
+    addMaterial("STARTS_LATER_TODAY", 4, QDateTime(today, QTime(23, 59, 59)), today.addDays(5));
+    addMaterial("ENDS_LATER_TODAY", 4, today.addDays(-1), QDateTime(today, QTime(23, 59, 59)));
 
     struct Case { const char *id; unsigned priceClass; bool promotion; double price; };
     const std::vector<Case> cases{
@@ -57,6 +62,8 @@ TEST_F(LookupTest, PriceClassesAndThePromotionRule)
         {"EMPTY_PROMOTION", 1, true, 0},
         {"EMPTY_PROMOTION", 2, true, 0},
         {"ENDED", 2, true, 9},
+        {"STARTS_LATER_TODAY", 1, true, 10},
+        {"ENDS_LATER_TODAY", 1, true, 4},
         {"NO_SUCH", 1, true, 0},
         {"", 1, true, 0},
     };

@@ -243,3 +243,35 @@ TEST_F(QueryFrmTest, SharedLabelResolvesToTheLastColumn)
     EXPECT_EQ(TQueryFrm::CompareOperator("包含"), "LIKE");
     EXPECT_EQ(TQueryFrm::CompareOperator("非空值"), "NOTNULL");
 }
+
+// The shortcuts work from the grid, where the user's focus is while typing the lines.
+TEST_F(QueryFrmTest, ShortcutsRunTheActionsFromTheGrid)
+{
+    struct Step { int key; int rowsAfter; };
+    const Step steps[] = {
+        {Qt::Key_A, 2}, {Qt::Key_A, 3}, {Qt::Key_D, 2}, {Qt::Key_C, 0}, {Qt::Key_F, 0}, {Qt::Key_A, 1},
+    };
+    QList<int> rows;
+    bool openAfterFind = false;
+    QTimer::singleShot(0, QueryFrm, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(QueryFrm));
+        QueryFrm->dtvShow->setFocus();
+        QueryFrm->dtvShow->setCurrentIndex(QueryFrm->dtvShow->model()->index(0, 0));
+        for (const Step &step : steps) {
+            QTest::keyClick(QueryFrm->dtvShow, Qt::Key(step.key), Qt::ControlModifier);
+            rows << QueryFrm->dtsShow->recordCount();
+        }
+        openAfterFind = QueryFrm->isVisible();
+        QTest::keyClick(QueryFrm->dtvShow, Qt::Key_F, Qt::ControlModifier);
+        if (QueryFrm->isVisible())
+            QTest::keyClick(QueryFrm->dtvShow, Qt::Key_Escape);
+    });
+    QString condition;
+    QueryFrm->BuildCondition(goods.get(), condition);
+    QList<int> expected;
+    for (const Step &step : steps)
+        expected << step.rowsAfter;
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(openAfterFind);
+    EXPECT_EQ(condition, "material_no = ''");
+}
