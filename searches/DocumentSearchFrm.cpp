@@ -376,7 +376,7 @@ TDocumentFrm *TDocumentSearchFrm::ShowDocumentWindow()
 void TDocumentSearchFrm::Modify()
 {
     const QString documentId = FocusedDocumentID();
-    if (documentId.isEmpty())
+    if (documentId.isEmpty() || ModifyRefused())
         return;
     CheckDocumentExists(documentId);
     TDocumentFrm *window = ShowDocumentWindow();

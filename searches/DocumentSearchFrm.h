@@ -98,6 +98,8 @@ protected:
     // The statement of a page for a condition, and the Existence check's statement.
     virtual QString PageText(Page page, const QString &condition) const;
     virtual QString ExistenceText(const QString &documentId) const;
+    // Whether Modify stops silently on the focused row, before the existence check.
+    virtual bool ModifyRefused() const { return false; }
     // The document window of Modify, shown (made first when needed).
     virtual TDocumentFrm *ShowDocumentWindow();
     // Prints the bill of a document with a style file: a preview (output) or the designer.
