@@ -370,6 +370,22 @@ QCheckBox *TDocumentFrm::addCheckEditor(QGridLayout *grid, int row, int column, 
     return editor;
 }
 
+QComboBox *TDocumentFrm::addListEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                       const QString &field)
+{
+    auto *editor = new QComboBox(this);
+    editor->setEditable(false);
+    editor->setMinimumWidth(120);
+    grid->addWidget(new QLabel(label, this), row, column);
+    grid->addWidget(editor, row, column + 1);
+    connect(editor, &QComboBox::activated, this,
+            [this, editor, field](int index) { setHeaderValue(field, editor->itemText(index)); });
+    m_headerEditors.push_back({editor,
+                               [this, editor, field] { editor->setCurrentIndex(editor->findText(headerValue(field).toString())); },
+                               [editor](bool readOnly) { editor->setEnabled(!readOnly); }});
+    return editor;
+}
+
 QVariant TDocumentFrm::headerValue(const QString &field) const
 {
     return qryMaster && qryMaster->recNo() >= 0 ? qryMaster->value(field) : QVariant();
@@ -760,6 +776,7 @@ void TDocumentFrm::atSaveExecute()
 {
     if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
         return;
+    m_hanging = false;
     SaveChecks();
     PostedCheck();
     SaveTransaction(true);
@@ -769,6 +786,7 @@ void TDocumentFrm::Hang()
 {
     if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
         return;
+    m_hanging = true;
     SaveChecks();
     PostedCheck();
     SaveTransaction(false);

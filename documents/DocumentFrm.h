@@ -106,6 +106,8 @@ protected:
     void SaveTransaction(bool post);
     virtual void PostDocument(const QString &operateMstId);
     void Hang();
+    // Whether the running save checks are those of a hang rather than a save.
+    bool isHanging() const { return m_hanging; }
     void DisableEditing();
     void EnableEditing();
     void Export();
@@ -130,6 +132,9 @@ protected:
                                const QStringList &listCaptions, QLineEdit **nameEditor);
     QCheckBox *addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,
                               const QString &field);
+    // A fixed list of texts (items added by the window); the chosen text goes into `field`.
+    QComboBox *addListEditor(QGridLayout *grid, int row, int column, const QString &label,
+                             const QString &field);
     void refreshHeader();
     QVariant headerValue(const QString &field) const;     // null without a header row
     void setHeaderValue(const QString &field, const QVariant &value);
@@ -169,4 +174,5 @@ private:
     QToolBar *m_toolBar = nullptr;
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;
+    bool m_hanging = false;
 };
