@@ -6,6 +6,8 @@
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
 #include "documents/PurchaseInFrm.h"
+#include "documents/StoreInFrm.h"
+#include "documents/StoreOutFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/MdiChild.h"
 #include "masterdata/CustomerFrm.h"
@@ -21,6 +23,10 @@
 #include "platform/AppException.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
+#include "searches/StoreInSearchFrm.h"
+#include "searches/StoreInXSearchFrm.h"
+#include "searches/StoreOutSearchFrm.h"
+#include "searches/StoreOutXSearchFrm.h"
 #include "searches/StoreSearchFrm.h"
 
 #include <QHash>
@@ -75,6 +81,12 @@ void registerActionOpeners()
     ActionOpeners::add("atPurchaseIn", [] { ShowMdiChild(PurchaseInFrm); });
     ActionOpeners::add("atPurchaseInHangSearch", [] { ShowMdiChild(PurchaseInXSearchFrm); });
     ActionOpeners::add("atPurchaseInSearch", [] { ShowMdiChild(PurchaseInSearchFrm); });
+    ActionOpeners::add("atStoreIn", [] { ShowMdiChild(StoreInFrm); });
+    ActionOpeners::add("atStoreInHangSearch", [] { ShowMdiChild(StoreInXSearchFrm); });
+    ActionOpeners::add("atStoreInSearch", [] { ShowMdiChild(StoreInSearchFrm); });
+    ActionOpeners::add("atStoreOut", [] { ShowMdiChild(StoreOutFrm); });
+    ActionOpeners::add("atStoreOutHangSearch", [] { ShowMdiChild(StoreOutXSearchFrm); });
+    ActionOpeners::add("atStoreOutSearch", [] { ShowMdiChild(StoreOutSearchFrm); });
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
