@@ -6,6 +6,7 @@
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
 #include "documents/PurchaseInFrm.h"
+#include "documents/SaleOutFrm.h"
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
 #include "frame/MainFrm.h"
@@ -23,6 +24,8 @@
 #include "platform/AppException.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
+#include "searches/SaleOutSearchFrm.h"
+#include "searches/SaleOutXSearchFrm.h"
 #include "searches/StoreInSearchFrm.h"
 #include "searches/StoreInXSearchFrm.h"
 #include "searches/StoreOutSearchFrm.h"
@@ -81,6 +84,9 @@ void registerActionOpeners()
     ActionOpeners::add("atPurchaseIn", [] { ShowMdiChild(PurchaseInFrm); });
     ActionOpeners::add("atPurchaseInHangSearch", [] { ShowMdiChild(PurchaseInXSearchFrm); });
     ActionOpeners::add("atPurchaseInSearch", [] { ShowMdiChild(PurchaseInSearchFrm); });
+    ActionOpeners::add("atSaleOut", [] { ShowMdiChild(SaleOutFrm); });
+    ActionOpeners::add("atSaleOutHangSearch", [] { ShowMdiChild(SaleOutXSearchFrm); });
+    ActionOpeners::add("atSaleOutSearch", [] { ShowMdiChild(SaleOutSearchFrm); });
     ActionOpeners::add("atStoreIn", [] { ShowMdiChild(StoreInFrm); });
     ActionOpeners::add("atStoreInHangSearch", [] { ShowMdiChild(StoreInXSearchFrm); });
     ActionOpeners::add("atStoreInSearch", [] { ShowMdiChild(StoreInSearchFrm); });

@@ -1,0 +1,230 @@
+#include "documents/SaleOutFrm.h"
+
+#include "frame/CommonDm.h"
+#include "frame/Public.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/SqlLiteral.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+TSaleOutFrm *SaleOutFrm = nullptr;
+
+namespace {
+
+TDocumentFrm::DocumentKind saleOut()
+{
+    TDocumentFrm::DocumentKind kind;
+    kind.caption = QStringLiteral("批发出货");
+    kind.operateType = QStringLiteral("销售发货");
+    kind.storeDir = -1;
+    kind.codeType = QStringLiteral("XF");
+    kind.discount = 100;
+    kind.reportKind = QStringLiteral("xsf");
+    return kind;
+}
+
+// The price column of the material list and the price class of each wholesale level, by position.
+const char *const LevelColumns[] = {"Wholesale_Price", "Wholesale1_Price", "Wholesale2_Price", "Wholesale3_Price"};
+constexpr unsigned LevelClasses[] = {3, 4, 5, 6};
+
+// A read-only column that shows a text looked up for its row instead of the cell's own value.
+class LookupColumn : public QStyledItemDelegate
+{
+public:
+    LookupColumn(std::function<QString(int)> text, QObject *parent)
+        : QStyledItemDelegate(parent), m_text(std::move(text)) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = m_text(index.row());
+    }
+
+private:
+    std::function<QString(int)> m_text;
+};
+
+} // namespace
+
+const QStringList &TSaleOutFrm::WholesaleLevels()
+{
+    static const QStringList levels{QStringLiteral("普通批发"), QStringLiteral("一级批发"), QStringLiteral("二级批发"),
+                                    QStringLiteral("三级批发")};
+    return levels;
+}
+
+TSaleOutFrm::TSaleOutFrm(QWidget *parent) : TDocumentFrm(saleOut(), parent)
+{
+    FormCreate();
+}
+
+TSaleOutFrm::~TSaleOutFrm()
+{
+    if (SaleOutFrm == this)
+        SaleOutFrm = nullptr;
+}
+
+void TSaleOutFrm::buildHeader(QGridLayout *header)
+{
+    dedtOrderNo = addTextEditor(header, 0, 0, QStringLiteral("销售单号："), QStringLiteral("Operate_No"));
+    ddeOrderDate = addDateEditor(header, 0, 2, QStringLiteral("发货日期："), QStringLiteral("Operate_Date"));
+    lcbCustomerNo = addLookupEditor(header, 0, 4, QStringLiteral("客户："), QStringLiteral("Customer_ID"), &qryCustomer,
+                                    QStringLiteral("Customer_ID"), QStringLiteral("Customer_No"),
+                                    QStringLiteral("Customer_Name"),
+                                    {QStringLiteral("客户编号"), QStringLiteral("客户名称")}, &lcbCustomerName);
+    dceDiscount = addNumberEditor(header, 1, 0, QStringLiteral("整单折扣："), QStringLiteral("Discount"), 3,
+                                  QStringLiteral("%"));
+    cmbOperator = addOperatorEditor(header, 1, 2, QStringLiteral("业务员："));
+    dcmbWholesale_Type = addListEditor(header, 1, 4, QStringLiteral("批发类别："), QStringLiteral("Wholesale_Type"));
+    dcmbWholesale_Type->addItems(WholesaleLevels());
+    // Without wholesale classes the level stays fixed in every document state: its holder
+    // stays disabled whatever the editor itself is set to.
+    auto *levelHolder = new QWidget(this);
+    auto *levelBox = new QHBoxLayout(levelHolder);
+    levelBox->setContentsMargins(0, 0, 0, 0);
+    delete header->replaceWidget(dcmbWholesale_Type, levelHolder);
+    levelBox->addWidget(dcmbWholesale_Type);
+    levelHolder->setEnabled(PublicObj->IsWholesaleClass);
+    connect(dcmbWholesale_Type, &QComboBox::currentIndexChanged, this, [this] {
+        m_levelChanging = true;
+        QMetaObject::invokeMethod(this, [this] { m_levelChanging = false; }, Qt::QueuedConnection);
+    });
+    connect(dcmbWholesale_Type, &QComboBox::activated, this, [this] {
+        if (std::exchange(m_levelChanging, false))
+            dcmbWholesale_TypePropertiesEditValueChanged();
+    });
+    ddeRemark = addTextEditor(header, 2, 0, QStringLiteral("备注："), QStringLiteral("Remark"));
+    dcbCash = addCheckEditor(header, 2, 2, QStringLiteral("现金支付"), QStringLiteral("Is_Cash"));
+    header->setColumnStretch(5, 1);
+}
+
+// The name column shows the material list's name of the line's material.
+void TSaleOutFrm::setupGrid()
+{
+    TDocumentFrm::setupGrid();
+    if (!m_nameColumn)
+        m_nameColumn = new LookupColumn([this](int line) { return materialName(line); }, this);
+    cgdSingle->tableView()->setItemDelegateForColumn(cgdSingle->columnOf(QStringLiteral("Material_Name")), m_nameColumn);
+}
+
+QString TSaleOutFrm::materialName(int line) const
+{
+    if (!qryDetail || !qryMaterial || line < 0 || line >= qryDetail->recordCount())
+        return {};
+    const QString id = qryDetail->valueAt(line, qryDetail->fieldIndex(QStringLiteral("Material_ID"))).toString();
+    if (id.isEmpty())
+        return {};
+    const int key = qryMaterial->fieldIndex(QStringLiteral("Material_ID"));
+    const int name = qryMaterial->fieldIndex(QStringLiteral("Material_Name"));
+    for (int r = 0; r < qryMaterial->recordCount(); ++r) {
+        if (qryMaterial->valueAt(r, key).toString() == id)
+            return qryMaterial->valueAt(r, name).toString();
+    }
+    return {};
+}
+
+void TSaleOutFrm::LoadLookups()
+{
+    try {
+        qryCustomer = CommonDm->ADOCnt.query(QStringLiteral(" select * from uv_Customer  where Customer_ID<>")
+                                             + Sql::quoted(PublicObj->RetailCustomerID)
+                                             + QStringLiteral(" order by Customer_No"));
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
+    }
+    refreshLookup(lcbCustomerNo);
+    TDocumentFrm::LoadLookups();
+}
+
+void TSaleOutFrm::HeaderDefaults(Recordset &master)
+{
+    TDocumentFrm::HeaderDefaults(master);
+    master.setValue(QStringLiteral("Wholesale_Type"), WholesaleLevels().first());
+}
+
+void TSaleOutFrm::CheckHeader(Recordset &master)
+{
+    if (master.isNull(QStringLiteral("Operate_Date")))
+        throw AppException(QStringLiteral("发货日期不允许为空！"));
+    if (master.text(QStringLiteral("Customer_ID")).isEmpty())
+        throw AppException(QStringLiteral("客户不允许为空！"));
+    const double discount = master.number(QStringLiteral("Discount"));
+    if (discount < 0 || discount > 100)
+        throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
+}
+
+int TSaleOutFrm::levelPosition() const
+{
+    return WholesaleLevels().indexOf(headerValue(QStringLiteral("Wholesale_Type")).toString());
+}
+
+void TSaleOutFrm::SendMessage(int message)
+{
+    if (message == WM_MATERIALCHANGED)
+        WMMaterialChanged();
+    else
+        TDocumentFrm::SendMessage(message);
+}
+
+// The look-up of the shared window, priced by the header's level from the material list; with
+// no level the line keeps the price it had.
+void TSaleOutFrm::WMMaterialChanged()
+{
+    if (!qryDetail || qryDetail->isEmpty())
+        return;
+    const double before = qryDetail->number(QStringLiteral("Price"));
+    MaterialLookUp();
+    const QString id = qryDetail->text(QStringLiteral("Material_ID"));
+    if (id.isEmpty())
+        return;
+    double price = before;
+    const int position = levelPosition();
+    if (position >= 0) {
+        const int key = qryMaterial->fieldIndex(QStringLiteral("Material_ID"));
+        const int column = qryMaterial->fieldIndex(QLatin1String(LevelColumns[position]));
+        for (int r = 0; r < qryMaterial->recordCount(); ++r) {
+            if (qryMaterial->valueAt(r, key).toString() == id)
+                price = qryMaterial->valueAt(r, column).toDouble();
+        }
+    }
+    qryDetail->setValue(QStringLiteral("Price"), price);
+    qryDetail->post();
+}
+
+// Level re-pricing: each line's price read now from the database for the new level. A failed
+// read stops the walk; the lines before it keep their new prices.
+void TSaleOutFrm::dcmbWholesale_TypePropertiesEditValueChanged()
+{
+    if (!qryDetail || qryDetail->isEmpty())
+        return;
+    const int position = levelPosition();
+    qryDetail->post();
+    const Recordset::Bookmark current = qryDetail->bookmark();
+    cgdSingle->setUpdatesEnabled(false);
+    try {
+        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
+            if (position < 0)
+                continue;
+            const double price = PublicObj->GetMaterialPrice(qryDetail->text(QStringLiteral("Material_ID")),
+                                                             LevelClasses[position]);
+            qryDetail->edit();
+            qryDetail->setValue(QStringLiteral("Price"), price);
+            qryDetail->post();
+        }
+    } catch (...) {
+        qryDetail->gotoBookmark(current);
+        cgdSingle->setUpdatesEnabled(true);
+        throw;
+    }
+    qryDetail->gotoBookmark(current);
+    cgdSingle->setUpdatesEnabled(true);
+}
