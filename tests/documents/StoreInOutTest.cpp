@@ -1,19 +1,26 @@
 #include "DocumentTest.h"
 
+#include "report/ReportFixture.h"
+
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
 #include "frame/ActionRegistry.h"
 #include "frame/Public.h"
+#include "frame/Report.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
+#include "platform/report/ReportDesigner.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -28,10 +35,11 @@ struct Twin
     int storeDir;
     QString series;
     QStringList types;          // offered, in list order
+    QString reportKind;
 };
 
-const Twin StockIn{"stock-in", "atStoreIn", "商品入库", "入库", 1, "RKA", {"盘盈", "退货入库"}};
-const Twin StockOut{"stock-out", "atStoreOut", "商品出库", "出库", -1, "CKA", {"报损", "领用"}};
+const Twin StockIn{"stock-in", "atStoreIn", "商品入库", "入库", 1, "RKA", {"盘盈", "退货入库"}, "rkd"};
+const Twin StockOut{"stock-out", "atStoreOut", "商品出库", "出库", -1, "CKA", {"报损", "领用"}, "ckd"};
 
 class StoreInOutTest : public DocumentTest
 {
@@ -251,4 +259,57 @@ TEST_F(StoreInOutTest, TypeListIsReadWhenTheWindowOpens)
     QCoreApplication::processEvents();
     open(StockIn);
     EXPECT_GE(window->cmbOperateType->findText("赠品入库"), 0);
+}
+
+// The bills are those of the stock documents with the styles of the window's own kind: the
+// default one previews, a design item opens the designer.
+TEST_F(StoreInOutTest, PrintUsesTheStylesOfTheDirection)
+{
+    QTemporaryDir programDir;
+    ASSERT_TRUE(programDir.isValid());
+    qputenv("POS_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    // A stock bill has no discounted total nor balance: the type stands in its footer.
+    const QByteArray style =
+        ReportFixture::tradeStyle().replace("Master.This_Amount", "Master.Operate_Type").replace("[Sign][CapitalAmount]", "");
+    for (const char *name : {"default.rkd", "A4.rkd", "default.ckd", "A4.ckd", "B5.cgs"})
+        ReportFixture::writeFile(programDir.filePath(QString::fromUtf8(name)), style);
+    for (const Twin &twin : {StockIn, StockOut}) {
+        SCOPED_TRACE(twin.name);
+        open(twin);
+        fill("T100", "3");
+        chooseType(twin.types.at(0));
+        ASSERT_EQ(failure(window->atSave), "");
+
+        struct Shown { bool preview = false; bool designer = false; QString style; QStringList texts; };
+        auto shown = std::make_shared<Shown>();
+        auto watch = [&shown] {
+            shown = std::make_shared<Shown>();
+            ReportFixture::onNextModal([shown](QWidget *modal) {
+                shown->preview = qobject_cast<QPrintPreviewDialog *>(modal) != nullptr;
+                shown->designer = qobject_cast<ReportDesigner *>(modal) != nullptr;
+                shown->style = QFileInfo(ReportObj->Report.fileName()).fileName();
+                shown->texts = ReportObj->Report.prepared().texts();
+            });
+        };
+        watch();
+        window->atPrint->trigger();
+        EXPECT_TRUE(shown->preview);
+        EXPECT_EQ(shown->style, "default." + twin.reportKind);
+        EXPECT_TRUE(shown->texts.contains("绿茶")) << shown->texts.join('|').toStdString();
+        EXPECT_TRUE(shown->texts.join('|').contains(twin.types.at(0))) << shown->texts.join('|').toStdString();
+
+        window->pmPrint->popup(QPoint(0, 0));
+        window->pmPrint->hide();
+        QStringList styles;
+        for (const QAction *action : window->pmPrint->actions().at(0)->menu()->actions())
+            styles << action->text();
+        EXPECT_EQ(styles, QStringList{"A4"});
+        watch();
+        window->pmPrint->actions().at(1)->menu()->actions().at(0)->trigger();
+        EXPECT_TRUE(shown->designer);
+        EXPECT_EQ(shown->style, "A4." + twin.reportKind);
+        window->closeWithoutAsking();
+        QCoreApplication::processEvents();
+    }
+    qunsetenv("POS_PROGRAM_DIR");
 }
