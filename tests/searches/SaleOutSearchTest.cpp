@@ -229,8 +229,11 @@ TEST_F(SaleOutSearchTest, GroupedPrintPreviewsTheFocusedDeliveryOrNothing)
     QTemporaryDir programDir;
     ASSERT_TRUE(programDir.isValid());
     qputenv("POS_PROGRAM_DIR", programDir.path().toLocal8Bit());
-    ReportFixture::writeFile(programDir.filePath("default.xse"), ReportFixture::tradeStyle());
-    const QString id = writeSale(Client, {{Cola, 2, 3}, {Cola, 3, 3}, {Tea, 1, 4}}, false);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/default.xse"), programDir.filePath("default.xse")));
+    exec("insert into Company (Company_Name) values ('维尔马超市')");
+    const QString id = writeSale(Client, {{Cola, 2, 3}, {Cola, 3, 3}, {Tea, 1, 4}}, true);
+    exec("update OperateDtl set Spec=case when Qty=2 then 'S' when Qty=3 then 'M' else '' end where OperateMst_ID='" + id + "'");
+    ASSERT_EQ(runProcedure("usp_BaseOperate", id), "");
     const QString number = scalar("select Operate_No from OperateMst where OperateMst_ID='" + id + "'").toString();
 
     for (bool hung : {false, true}) {
@@ -262,7 +265,10 @@ TEST_F(SaleOutSearchTest, GroupedPrintPreviewsTheFocusedDeliveryOrNothing)
     pressCtrlT(window);
     qunsetenv("POS_PROGRAM_DIR");
     EXPECT_TRUE(*preview);
+    // The shipped style: the sizes of one material and price side by side on one row.
     EXPECT_EQ(texts->filter("C100").size(), 1) << texts->join('|').toStdString();
+    EXPECT_TRUE(texts->contains("S:2 M:3")) << texts->join('|').toStdString();
     EXPECT_EQ(texts->filter("T100").size(), 1);
     EXPECT_FALSE(texts->filter(number).isEmpty());
+    EXPECT_FALSE(texts->filter("西街超市").isEmpty());
 }
