@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <utility>
 
 TSaleOutFrm *SaleOutFrm = nullptr;
 
