@@ -6,8 +6,10 @@
 #include "platform/DbTreeList.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
+#include "report/ReportFixture.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -308,4 +310,45 @@ TEST_F(MaterialFrmTest, LabelsOfAMaterial)
     window.report().exportToPdf(pdf);
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
     qunsetenv("POS_PROGRAM_DIR");
+}
+
+// The list and the labels print from the layouts shipped into the program folder; without
+// those files both show an empty report and raise nothing.
+TEST_F(MaterialFrmTest, PrintsWithAndWithoutLayoutFiles)
+{
+    QTemporaryDir folder;
+    qputenv("POS_PROGRAM_DIR", folder.path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("POS_PROGRAM_DIR"); });
+    addMaterial(QStringLiteral("690123"), QStringLiteral("矿泉水"), {}, unit);
+    TMaterialFrm window;
+    window.OpenQuery(QStringLiteral("1=1"));
+
+    const auto itemsOf = [&](ObjectType type) {
+        QStringList values;
+        for (const PreparedPage &page : window.report().prepared().pages)
+            for (const PreparedItem &item : page.items)
+                if (item.object.type == type)
+                    values << item.value;
+        return values;
+    };
+    const auto preview = [&](QAction *action) {
+        ReportFixture::onNextModal([](QWidget *) {});
+        action->trigger();
+    };
+
+    preview(window.atPrint);
+    EXPECT_TRUE(window.report().layout().bands.isEmpty());
+    preview(window.atPrintOne);
+    EXPECT_TRUE(window.report().layout().bands.isEmpty());
+    EXPECT_EQ(dialogs().texts(), QStringList());
+
+    for (const QString &file : {QStringLiteral("产品清单.fr3"), QStringLiteral("产品条码.fr3")})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/") + file, folder.filePath(file)));
+    preview(window.atPrint);
+    EXPECT_TRUE(itemsOf(ObjectType::Text).contains(QStringLiteral("矿泉水")));
+    preview(window.atPrintOne);
+    EXPECT_EQ(itemsOf(ObjectType::Barcode), QStringList{QStringLiteral("690123")});
+    window.PrepareLabels(2);
+    EXPECT_EQ(itemsOf(ObjectType::Barcode).size(), 2);
+    EXPECT_EQ(dialogs().texts(), QStringList());
 }
