@@ -38,9 +38,9 @@ protected:
 
     QString stylePath(const QString &file) const { return m_programDir.filePath(file); }
 
-    void installShippedStyle(const QString &file)
+    void installSampleStyle(const QString &file)
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/") + file, stylePath(file)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_TEST_STYLES_DIR "/") + file, stylePath(file)));
     }
 
     // A receipt of two lines, hung in the tables, then reopened and posted through the window.
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(DocumentPrintTest, PostedReceiptPreviewsItsBillWithTheDefaultStyle)
 {
-    installShippedStyle(QStringLiteral("default.cgs"));
+    installSampleStyle(QStringLiteral("default.cgs"));
     const QString id = postReceipt();
     const QString number = scalar("select Operate_No from OperateMst where OperateMst_ID=" + Sql::quoted(id)).toString();
     dialogs().clear();
@@ -146,7 +146,7 @@ TEST_F(DocumentPrintTest, PostedReceiptPreviewsItsBillWithTheDefaultStyle)
 
 TEST_F(DocumentPrintTest, WithoutADocumentNothingIsPrintedAndAnUnsavedOneHasNoBill)
 {
-    installShippedStyle(QStringLiteral("default.cgs"));
+    installSampleStyle(QStringLiteral("default.cgs"));
     ReportFixture::writeFile(stylePath(QStringLiteral("A4.cgs")), ReportFixture::tradeStyle());
     openPrintMenu();
     QMenu *designs = window->pmPrint->actions().at(1)->menu();

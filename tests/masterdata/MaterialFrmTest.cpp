@@ -312,8 +312,8 @@ TEST_F(MaterialFrmTest, LabelsOfAMaterial)
     qunsetenv("POS_PROGRAM_DIR");
 }
 
-// The list and the labels print from the layouts shipped into the program folder; without
-// those files both show an empty report and raise nothing.
+// The list and the labels print from the layouts in the program folder; without those files
+// both show an empty report and raise nothing.
 TEST_F(MaterialFrmTest, PrintsWithAndWithoutLayoutFiles)
 {
     QTemporaryDir folder;
@@ -343,7 +343,7 @@ TEST_F(MaterialFrmTest, PrintsWithAndWithoutLayoutFiles)
     EXPECT_EQ(dialogs().texts(), QStringList());
 
     for (const QString &file : {QStringLiteral("产品清单.fr3"), QStringLiteral("产品条码.fr3")})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/") + file, folder.filePath(file)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_TEST_STYLES_DIR "/") + file, folder.filePath(file)));
     preview(window.atPrint);
     EXPECT_TRUE(itemsOf(ObjectType::Text).contains(QStringLiteral("矿泉水")));
     preview(window.atPrintOne);

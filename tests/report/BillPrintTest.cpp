@@ -252,7 +252,7 @@ TEST_F(BillTest, StoreNameIsEmptyWithoutWarehouseAndQuotesSurvive)
     }
 }
 
-TEST_F(BillTest, ShippedStylesPrintTheDocument)
+TEST_F(BillTest, SampleStylesPrintTheDocument)
 {
     const struct { const char *file; const char *title; } styles[] = {
         {"default.cgs", "采购入库单"},
@@ -260,7 +260,7 @@ TEST_F(BillTest, ShippedStylesPrintTheDocument)
     };
     for (const auto &s : styles) {
         const QString file = QString::fromUtf8(s.file);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/") + file, stylePath(file)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_TEST_STYLES_DIR "/") + file, stylePath(file)));
         QStringList texts;
         ReportFixture::onNextModal([&](QWidget *) {
             texts = ReportObj->Report.prepared().texts();

@@ -229,7 +229,7 @@ TEST_F(SaleOutSearchTest, GroupedPrintPreviewsTheFocusedDeliveryOrNothing)
     QTemporaryDir programDir;
     ASSERT_TRUE(programDir.isValid());
     qputenv("POS_PROGRAM_DIR", programDir.path().toLocal8Bit());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_DB_DIR "/../reports/default.xse"), programDir.filePath("default.xse")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_TEST_STYLES_DIR "/default.xse"), programDir.filePath("default.xse")));
     exec("insert into Company (Company_Name) values ('维尔马超市')");
     const QString id = writeSale(Client, {{Cola, 2, 3}, {Cola, 3, 3}, {Tea, 1, 4}}, true);
     exec("update OperateDtl set Spec=case when Qty=2 then 'S' when Qty=3 then 'M' else '' end where OperateMst_ID='" + id + "'");
@@ -265,7 +265,7 @@ TEST_F(SaleOutSearchTest, GroupedPrintPreviewsTheFocusedDeliveryOrNothing)
     pressCtrlT(window);
     qunsetenv("POS_PROGRAM_DIR");
     EXPECT_TRUE(*preview);
-    // The shipped style: the sizes of one material and price side by side on one row.
+    // The sample style: the sizes of one material and price side by side on one row.
     EXPECT_EQ(texts->filter("C100").size(), 1) << texts->join('|').toStdString();
     EXPECT_TRUE(texts->contains("S:2 M:3")) << texts->join('|').toStdString();
     EXPECT_EQ(texts->filter("T100").size(), 1);
