@@ -518,6 +518,16 @@ void GridView::addGroupSummary(const QString &fieldName, SummaryKind kind)
     rebuildGroups();
 }
 
+void GridView::expandGroups()
+{
+    m_tree->expandAll();
+}
+
+void GridView::collapseGroups()
+{
+    m_tree->collapseAll();
+}
+
 void GridView::setGroupField(const QString &fieldName)
 {
     m_groupField = fieldName;

@@ -89,6 +89,8 @@ public:
     void addGroupSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);
     const QList<Summary> &groupSummaries() const { return m_groupSummaries; }
     void setGroupField(const QString &fieldName);            // empty: no grouping
+    void expandGroups();
+    void collapseGroups();
     QString groupField() const { return m_groupField; }
     std::vector<Group> groups() const;                       // in order of first appearance
     QVariant groupValue(const Group &group, const QString &fieldName) const;

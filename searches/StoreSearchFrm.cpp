@@ -23,7 +23,6 @@
 #include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 TStoreSearchFrm *StoreSearchFrm = nullptr;
@@ -303,16 +302,14 @@ void TStoreSearchFrm::atExpandExecute()
 {
     if (!qrySingle)
         return;
-    if (auto *tree = cgdSingle->findChild<QTreeView *>())
-        tree->expandAll();
+    cgdSingle->expandGroups();
 }
 
 void TStoreSearchFrm::atCollapseExecute()
 {
     if (!qrySingle)
         return;
-    if (auto *tree = cgdSingle->findChild<QTreeView *>())
-        tree->collapseAll();
+    cgdSingle->collapseGroups();
 }
 
 bool TStoreSearchFrm::CanClose()
