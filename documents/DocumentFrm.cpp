@@ -358,6 +358,14 @@ void TDocumentFrm::refreshLookup(QComboBox *combo)
     combo->setCurrentIndex(lookupRow(combo, headerValue(combo->property("field").toString())));
 }
 
+void TDocumentFrm::addPartnerEditor(QGridLayout *grid, int row, int column, const QString &label)
+{
+    lcbCustomerNo = addLookupEditor(grid, row, column, label, QStringLiteral("Customer_ID"), &qryCustomer,
+                                    QStringLiteral("Customer_ID"), QStringLiteral("Customer_No"),
+                                    QStringLiteral("Customer_Name"),
+                                    {QStringLiteral("客户编号"), QStringLiteral("客户名称")}, &lcbCustomerName);
+}
+
 QCheckBox *TDocumentFrm::addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,
                                         const QString &field)
 {

@@ -55,6 +55,9 @@ public:
     RecordsetPtr qryDetail;
     RecordsetPtr qryMaterial;
     RecordsetPtr qryCustomer;
+    // The partner of a trade document (provider or customer): its code box and its name beside it.
+    QComboBox *lcbCustomerNo = nullptr;
+    QLineEdit *lcbCustomerName = nullptr;
 
     QAction *atNewNote = nullptr;
     QAction *atNew = nullptr;
@@ -130,6 +133,8 @@ protected:
                                const QString &field, const RecordsetPtr *list, const QString &keyField,
                                const QString &codeField, const QString &nameField,
                                const QStringList &listCaptions, QLineEdit **nameEditor);
+    // The partner look-up over qryCustomer, filling lcbCustomerNo and lcbCustomerName.
+    void addPartnerEditor(QGridLayout *grid, int row, int column, const QString &label);
     QCheckBox *addCheckEditor(QGridLayout *grid, int row, int column, const QString &caption,
                               const QString &field);
     // A fixed list of texts (items added by the window); the chosen text goes into `field`.

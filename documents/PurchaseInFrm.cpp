@@ -41,10 +41,7 @@ void TPurchaseInFrm::buildHeader(QGridLayout *header)
 {
     dedtOrderNo = addTextEditor(header, 0, 0, QStringLiteral("采购单号："), QStringLiteral("Operate_No"));
     ddeOrderDate = addDateEditor(header, 0, 2, QStringLiteral("收货日期："), QStringLiteral("Operate_Date"));
-    lcbCustomerNo = addLookupEditor(header, 0, 4, QStringLiteral("供应商："), QStringLiteral("Customer_ID"), &qryCustomer,
-                                    QStringLiteral("Customer_ID"), QStringLiteral("Customer_No"),
-                                    QStringLiteral("Customer_Name"),
-                                    {QStringLiteral("客户编号"), QStringLiteral("客户名称")}, &lcbCustomerName);
+    addPartnerEditor(header, 0, 4, QStringLiteral("供应商："));
     dceDiscount = addNumberEditor(header, 1, 0, QStringLiteral("整单折扣："), QStringLiteral("Discount"), 3,
                                   QStringLiteral("%"));
     cmbOperator = addOperatorEditor(header, 1, 2, QStringLiteral("业务员："));

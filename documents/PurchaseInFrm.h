@@ -10,8 +10,6 @@ public:
     explicit TPurchaseInFrm(QWidget *parent = nullptr);
     ~TPurchaseInFrm() override;
 
-    QComboBox *lcbCustomerNo = nullptr;
-    QLineEdit *lcbCustomerName = nullptr;
     QDoubleSpinBox *dceDiscount = nullptr;
     QLineEdit *ddeOriginal_No = nullptr;
     QCheckBox *dcbCash = nullptr;

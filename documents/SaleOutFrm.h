@@ -18,8 +18,6 @@ public:
     // The wholesale levels in list order; a level's position picks its price.
     static const QStringList &WholesaleLevels();
 
-    QComboBox *lcbCustomerNo = nullptr;
-    QLineEdit *lcbCustomerName = nullptr;
     QDoubleSpinBox *dceDiscount = nullptr;
     QComboBox *dcmbWholesale_Type = nullptr;
     QCheckBox *dcbCash = nullptr;
