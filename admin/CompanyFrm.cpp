@@ -56,14 +56,6 @@ protected:
     }
 };
 
-QPushButton *buttonOf(QAction *action)
-{
-    auto *button = new QPushButton(action->text());
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 } // namespace
 
 TCompanyFrm::TCompanyFrm(QWidget *owner) : QDialog(owner)
@@ -88,8 +80,8 @@ TCompanyFrm::TCompanyFrm(QWidget *owner) : QDialog(owner)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(buttonOf(atSave));
-    buttons->addWidget(buttonOf(atClose));
+    buttons->addWidget(ActionButton(atSave, true));
+    buttons->addWidget(ActionButton(atClose, true));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(dvgCompany, 1);
     layout->addLayout(buttons);

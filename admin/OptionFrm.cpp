@@ -36,14 +36,6 @@ const QHash<QString, QString> &Captions()
 
 const QString DisplayCom = QStringLiteral("Display_COM");
 
-QPushButton *buttonOf(QAction *action)
-{
-    auto *button = new QPushButton(action->text());
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 } // namespace
 
 TOptionFrm::TOptionFrm(QWidget *owner) : QDialog(owner)
@@ -61,8 +53,8 @@ TOptionFrm::TOptionFrm(QWidget *owner) : QDialog(owner)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(buttonOf(atSave));
-    buttons->addWidget(buttonOf(atClose));
+    buttons->addWidget(ActionButton(atSave, true));
+    buttons->addWidget(ActionButton(atClose, true));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pgcOption, 1);
     layout->addLayout(buttons);

@@ -65,7 +65,7 @@ TUserFrm::TUserFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLiteral("ç”¨æˆ
 
     auto *buttons = new QVBoxLayout;
     for (QAction *action : {atNew, atDelete, atSave, atClose})
-        buttons->addWidget(buttonFor(action));
+        buttons->addWidget(ActionButton(action));
     buttons->addStretch();
 
     auto *layout = new QHBoxLayout(this);

@@ -147,10 +147,8 @@ void TQueryFrm::buildWindow()
 
     auto *buttons = new QHBoxLayout;
     for (QAction *action : {atAdd, atDelete, atClear, atFind}) {
-        auto *button = new QPushButton(action->text(), this);
-        button->setAutoDefault(false);
+        QPushButton *button = ActionButton(action, true);
         button->setDefault(action == atFind);
-        connect(button, &QPushButton::clicked, action, &QAction::trigger);
         buttons->addWidget(button);
     }
     buttons->addStretch();

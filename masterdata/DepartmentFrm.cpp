@@ -35,7 +35,7 @@ TDepartmentFrm::TDepartmentFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLi
 
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atNew, atDelete, atSave, atExport, atClose})
-        tools->addWidget(buttonFor(action));
+        tools->addWidget(ActionButton(action));
     tools->addStretch();
 
     auto *note = new QLabel(QStringLiteral("注意：仓库信息更改后需要重新登录才能生效！"));

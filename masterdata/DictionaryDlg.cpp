@@ -27,15 +27,6 @@ void TDictionaryDlg::done(int result)
     QDialog::done(result);
 }
 
-QPushButton *TDictionaryDlg::buttonFor(QAction *action)
-{
-    auto *button = new QPushButton(action->text());
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 void TDictionaryDlg::openList(const QString &sql, const QStringList &columns, const QStringList &captions)
 {
     try {

@@ -46,7 +46,6 @@ protected:
 
     TDictionaryDlg(QWidget *owner, const QString &caption);
 
-    static QPushButton *buttonFor(QAction *action);
 
     // Reads the list into the grid; any failure raises the server message.
     void openList(const QString &sql, const QStringList &columns, const QStringList &captions);

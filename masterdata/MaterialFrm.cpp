@@ -96,15 +96,6 @@ QLineEdit *lineEditor(QWidget *parent)
     return editor;
 }
 
-QPushButton *buttonFor(QAction *action)
-{
-    auto *button = new QPushButton(action->text());
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 // A date typed as year-month-day; anything else becomes null.
 QVariant parseDate(const QString &text)
 {
@@ -190,7 +181,7 @@ QWidget *TMaterialFrm::buildTopBar()
     layout->addWidget(new QLabel(QStringLiteral("搜索：")));
     layout->addWidget(edtMaterialName);
     for (QAction *action : {atUnvalid, atFind, atNew, atDelete, atSave, atExport})
-        layout->addWidget(buttonFor(action));
+        layout->addWidget(ActionButton(action));
     auto *print = new QToolButton;
     print->setDefaultAction(atPrint);
     print->setPopupMode(QToolButton::MenuButtonPopup);
@@ -217,7 +208,7 @@ QWidget *TMaterialFrm::buildTreePanel()
     layout->addWidget(dtlType, 1);
     auto *buttons = new QHBoxLayout;
     for (QAction *action : {atExpand, atCollapse, atRefresh})
-        buttons->addWidget(buttonFor(action));
+        buttons->addWidget(ActionButton(action));
     layout->addLayout(buttons);
     return panel;
 }
@@ -229,7 +220,7 @@ QWidget *TMaterialFrm::buildPickerPanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
     for (QAction *action : {atAddData, atAddClose, atClose})
-        layout->addWidget(buttonFor(action));
+        layout->addWidget(ActionButton(action));
     PNLControl->hide();
     return PNLControl;
 }

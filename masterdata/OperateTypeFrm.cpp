@@ -21,7 +21,7 @@ TOperateTypeFrm::TOperateTypeFrm(QWidget *owner) : TDictionaryDlg(owner, QString
 
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atNew, atDelete, atSave, atClose})
-        tools->addWidget(buttonFor(action));
+        tools->addWidget(ActionButton(action));
     tools->addStretch();
 
     auto *layout = new QVBoxLayout(this);

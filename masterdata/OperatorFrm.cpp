@@ -19,7 +19,7 @@ TOperatorFrm::TOperatorFrm(QWidget *owner) : TDictionaryDlg(owner, QStringLitera
 
     auto *buttons = new QVBoxLayout;
     for (QAction *action : {atNew, atDelete, atSave, atClose})
-        buttons->addWidget(buttonFor(action));
+        buttons->addWidget(ActionButton(action));
     buttons->addStretch();
 
     auto *layout = new QHBoxLayout(this);

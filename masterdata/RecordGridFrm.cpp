@@ -30,15 +30,6 @@ namespace {
 
 const QString ConnectFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
 
-QPushButton *buttonFor(QAction *action)
-{
-    auto *button = new QPushButton(action->text());
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 // The opening balance is shown read-only; its button asks for the value.
 class EllipsisDelegate : public QStyledItemDelegate
 {
@@ -96,7 +87,7 @@ TRecordGridFrm::TRecordGridFrm(Traits traits, QWidget *parent) : TMdiChildFrm(pa
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atValid, atUnvalid, atFind, atNew, atDelete, atSave, atExport, atPrint})
         if (action)
-            tools->addWidget(buttonFor(action));
+            tools->addWidget(ActionButton(action));
     tools->addStretch();
 
     cgdSingle = new GridView;

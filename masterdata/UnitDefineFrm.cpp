@@ -27,15 +27,6 @@ namespace {
 
 const QString ConnectFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
 
-QPushButton *buttonFor(QAction *action)
-{
-    auto *button = new QPushButton(action->text());
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    return button;
-}
-
 } // namespace
 
 TUnitDefineFrm::TUnitDefineFrm(QWidget *parent) : TMdiChildFrm(parent)
@@ -51,7 +42,7 @@ TUnitDefineFrm::TUnitDefineFrm(QWidget *parent) : TMdiChildFrm(parent)
 
     auto *tools = new QHBoxLayout;
     for (QAction *action : {atSubNew, atSubDelete, atSave, atSubExport, atSubPrint, atClose})
-        tools->addWidget(buttonFor(action));
+        tools->addWidget(ActionButton(action));
     tools->addStretch();
 
     cgdDetail = new GridView;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QWidget>
 
 // An action of a window: its caption and shortcut, added to the window so the shortcut works
@@ -17,4 +18,15 @@ QAction *MakeWindowAction(Window *window, const QString &caption, const QString 
     window->addAction(action);
     QObject::connect(action, &QAction::triggered, window, handler);
     return action;
+}
+
+// A push button that runs `action`. Buttons of grid windows leave the focus in the grid.
+inline QPushButton *ActionButton(QAction *action, bool takesFocus = false)
+{
+    auto *button = new QPushButton(action->text());
+    button->setAutoDefault(false);
+    if (!takesFocus)
+        button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    return button;
 }
