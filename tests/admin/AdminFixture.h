@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DbTest.h"
+#include "support/UiDriving.h"
 
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -22,17 +23,6 @@ void WhenModalShown(std::function<void(T &)> step)
         else
             WhenModalShown<T>(step);
     });
-}
-
-// The message a step raises; empty when it raises none.
-inline QString ErrorOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const AppException &error) {
-        return error.message();
-    }
-    return {};
 }
 
 class AdminTest : public DbTest

@@ -1,5 +1,5 @@
 #include "AdminFixture.h"
-#include "masterdata/GridTyping.h"
+#include "support/UiDriving.h"
 
 #include "admin/CompanyFrm.h"
 #include "admin/OptionFrm.h"

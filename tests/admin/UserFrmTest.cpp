@@ -1,5 +1,5 @@
 #include "support/DbTest.h"
-#include "masterdata/GridTyping.h"
+#include "support/UiDriving.h"
 
 #include "admin/UserFrm.h"
 #include "frame/LoginFrm.h"

@@ -1,4 +1,5 @@
 #include "DocumentTest.h"
+#include "support/UiDriving.h"
 
 #include "documents/PurchaseInFrm.h"
 #include "frame/Public.h"
@@ -32,32 +33,14 @@ protected:
         DocumentTest::TearDown();
     }
 
-    // Runs an action as the application does: a failure's message is returned.
     QString failure(QAction *action)
     {
-        try {
-            action->trigger();
-        } catch (const AppException &e) {
-            return e.message();
-        }
-        return {};
+        return ErrorOf([action] { action->trigger(); });
     }
 
-    // Types into a cell of the line grid and presses Enter, as a user does.
     void typeCell(int row, const QString &field, const QString &text)
     {
-        QTableView *table = window->cgdSingle->tableView();
-        const QModelIndex index = table->model()->index(row, window->cgdSingle->columnOf(field));
-        table->setCurrentIndex(index);
-        table->edit(index);
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *candidate : table->viewport()->findChildren<QLineEdit *>())
-            if (candidate->isVisible())
-                editor = candidate;
-        ASSERT_NE(editor, nullptr);
-        editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        EnterIntoCell(window->cgdSingle, row, field, text);
     }
 
     void chooseProvider()

@@ -1,4 +1,5 @@
 #include "DocumentTest.h"
+#include "support/UiDriving.h"
 
 #include "documents/SaleOutFrm.h"
 #include "frame/ActionRegistry.h"
@@ -61,28 +62,12 @@ protected:
 
     QString failure(QAction *action)
     {
-        try {
-            action->trigger();
-        } catch (const AppException &e) {
-            return e.message();
-        }
-        return {};
+        return ErrorOf([action] { action->trigger(); });
     }
 
     void typeCell(int row, const QString &field, const QString &text)
     {
-        QTableView *table = window->cgdSingle->tableView();
-        const QModelIndex index = table->model()->index(row, window->cgdSingle->columnOf(field));
-        table->setCurrentIndex(index);
-        table->edit(index);
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *candidate : table->viewport()->findChildren<QLineEdit *>())
-            if (candidate->isVisible())
-                editor = candidate;
-        ASSERT_NE(editor, nullptr);
-        editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        EnterIntoCell(window->cgdSingle, row, field, text);
     }
 
     // Picks an item of a header list as a user does; answers the failure's message.

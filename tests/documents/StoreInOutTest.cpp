@@ -1,4 +1,5 @@
 #include "DocumentTest.h"
+#include "support/UiDriving.h"
 
 #include "report/ReportFixture.h"
 
@@ -67,28 +68,12 @@ protected:
 
     QString failure(QAction *action)
     {
-        try {
-            action->trigger();
-        } catch (const AppException &e) {
-            return e.message();
-        }
-        return {};
+        return ErrorOf([action] { action->trigger(); });
     }
 
     void typeCell(int row, const QString &field, const QString &text)
     {
-        QTableView *table = window->cgdSingle->tableView();
-        const QModelIndex index = table->model()->index(row, window->cgdSingle->columnOf(field));
-        table->setCurrentIndex(index);
-        table->edit(index);
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *candidate : table->viewport()->findChildren<QLineEdit *>())
-            if (candidate->isVisible())
-                editor = candidate;
-        ASSERT_NE(editor, nullptr);
-        editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        EnterIntoCell(window->cgdSingle, row, field, text);
     }
 
     void chooseType(const QString &type)

@@ -1,5 +1,5 @@
 #include "MasterdataFixture.h"
-#include "GridTyping.h"
+#include "support/UiDriving.h"
 
 #include "frame/ActionRegistry.h"
 #include "frame/LoginFrm.h"

@@ -1,6 +1,6 @@
 #include "SearchTest.h"
 
-#include "masterdata/GridTyping.h"
+#include "support/UiDriving.h"
 #include "report/ReportFixture.h"
 
 #include "frame/ActionRegistry.h"

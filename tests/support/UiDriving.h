@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppException.h"
 #include "platform/GridView.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,9 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
 
 // A grid cell edited as a person would: the cell is made current, its editor opened, and
 // what the editor holds is stored when the editor is left.
@@ -44,4 +48,25 @@ inline bool TypeIntoCell(GridView *grid, int row, const QString &field, const QS
     TypeText(line, text);
     grid->commitEditor();
     return true;
+}
+
+// Types into a cell's editor and presses Enter, as a user moving on does.
+inline void EnterIntoCell(GridView *grid, int row, const QString &field, const QString &text)
+{
+    auto *line = qobject_cast<QLineEdit *>(OpenCellEditor(grid, row, field));
+    ASSERT_NE(line, nullptr);
+    line->setText(text);
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// The message of the error a step raises, empty when it raises none.
+inline QString ErrorOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const AppException &error) {
+        return error.message();
+    }
+    return {};
 }
