@@ -229,7 +229,7 @@ TEST_F(QueryFrmTest, ActionsAndOfferedColumns)
     EXPECT_EQ(cancelled, "");
     EXPECT_TRUE(dialogs().texts().isEmpty());
 
-    // Colours and specifications are offered where the warehouse shows them.
+    // Colour and spec columns are offered where the warehouse shows them.
     PublicObj->ShowColor = true;
     PublicObj->ShowSpec = true;
     EXPECT_EQ(ask({{"并且", "颜色", "等于", "红"}, {"并且", "规格", "空值", ""}}),
