@@ -4,46 +4,25 @@
 
 -- Purchase receipts (GS): hung and posted ones; the searches filter on Is_Hung.
 create or replace view uv_PurchaseInMst as
-select m.OperateMst_ID, m.Department_ID, m.Customer_ID, m.Is_Hung, m.Flow_No,
-       m.Operate_No, m.Operate_Date, m.Operate_Type,
-       c.Customer_No, c.Customer_Name,
-       coalesce(t.Qty, 0) as Qty, coalesce(t.Amount, 0) as Amount,
-       m.Discount, udf_ThisAmount(m.OperateMst_ID) as This_Amount,
-       m.Is_Cash, m.Original_No, m.Operator, m.Remark,
-       d.Department_Name, m.Creator, m.Create_Time
-  from OperateMst m
-  left join Customer c on c.Customer_ID = m.Customer_ID
-  left join Department d on d.Department_ID = m.Department_ID
-  left join (select l.OperateMst_ID, sum(l.Qty) as Qty, sum(l.Amount) as Amount
-               from OperateDtl l
-              group by l.OperateMst_ID) t on t.OperateMst_ID = m.OperateMst_ID
- where m.Code_Type = 'GS';
+select OperateMst_ID, Department_ID, Customer_ID, Is_Hung, Flow_No, Operate_No, Operate_Date,
+       Operate_Type, Customer_No, Customer_Name, Qty, Amount, Discount, This_Amount, Is_Cash,
+       Original_No, Operator, Remark, Department_Name, Creator, Create_Time
+  from uv_DocumentHead
+ where Code_Type = 'GS';
 
 create or replace view uv_PurchaseInDtl as
-select l.OperateDtl_ID, l.OperateMst_ID, l.Material_ID, l.Record_Number,
-       mt.Material_No, mt.Material_Name, u.Unit_Name, l.Color, l.Spec,
-       l.Qty, l.Price, l.Amount, l.Order_No, l.Remark
-  from OperateDtl l
-  join OperateMst m on m.OperateMst_ID = l.OperateMst_ID
-  left join Material mt on mt.Material_ID = l.Material_ID
-  left join Unit u on u.Unit_ID = l.Unit_ID
- where m.Code_Type = 'GS';
+select OperateDtl_ID, OperateMst_ID, Material_ID, Record_Number, Material_No, Material_Name,
+       Unit_Name, Color, Spec, Qty, Price, Amount, Order_No, Remark
+  from uv_DocumentLine
+ where Code_Type = 'GS';
 
 create or replace view uv_PurchaseInFull as
-select m.OperateMst_ID, m.Department_ID, m.Customer_ID, m.Is_Hung, m.Flow_No,
-       m.Operate_No, m.Operate_Date, m.Operate_Type,
-       c.Customer_No, c.Customer_Name, m.Discount, m.Is_Cash, m.Original_No, m.Operator,
-       l.OperateDtl_ID, l.Material_ID, l.Record_Number,
-       mt.Material_No, mt.Material_Name, u.Unit_Name, l.Color, l.Spec,
-       l.Qty, l.Price, l.Amount, l.Order_No, l.Remark,
-       d.Department_Name, m.Creator, m.Create_Time
-  from OperateMst m
-  join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID
-  left join Customer c on c.Customer_ID = m.Customer_ID
-  left join Department d on d.Department_ID = m.Department_ID
-  left join Material mt on mt.Material_ID = l.Material_ID
-  left join Unit u on u.Unit_ID = l.Unit_ID
- where m.Code_Type = 'GS';
+select OperateMst_ID, Department_ID, Customer_ID, Is_Hung, Flow_No, Operate_No, Operate_Date,
+       Operate_Type, Customer_No, Customer_Name, Discount, Is_Cash, Original_No, Operator,
+       OperateDtl_ID, Material_ID, Record_Number, Material_No, Material_Name, Unit_Name,
+       Color, Spec, Qty, Price, Amount, Order_No, Remark, Department_Name, Creator, Create_Time
+  from uv_DocumentFull
+ where Code_Type = 'GS';
 
 insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
     ('PurchaseIn', 'Operate_No',      '单据号'),

@@ -2,40 +2,24 @@
 -- a detail view (its lines) and a full view (one row per line with the header's columns).
 
 create or replace view uv_StoreInMst as
-select m.OperateMst_ID, m.Department_ID, m.Is_Hung, m.Flow_No,
-       m.Operate_No, m.Operate_Date, m.Operate_Type,
-       coalesce(t.Qty, 0) as Qty, coalesce(t.Amount, 0) as Amount,
-       m.Operator, m.Remark, d.Department_Name, m.Creator, m.Create_Time
-  from OperateMst m
-  left join Department d on d.Department_ID = m.Department_ID
-  left join (select l.OperateMst_ID, sum(l.Qty) as Qty, sum(l.Amount) as Amount
-               from OperateDtl l
-              group by l.OperateMst_ID) t on t.OperateMst_ID = m.OperateMst_ID
- where m.Code_Type = 'RK';
+select OperateMst_ID, Department_ID, Is_Hung, Flow_No, Operate_No, Operate_Date, Operate_Type,
+       Qty, Amount, Operator, Remark, Department_Name, Creator, Create_Time
+  from uv_DocumentHead
+ where Code_Type = 'RK';
 
 create or replace view uv_StoreInDtl as
-select l.OperateDtl_ID, l.OperateMst_ID, l.Material_ID, l.Record_Number,
-       mt.Material_No, mt.Material_Name, u.Unit_Name, l.Color, l.Spec,
-       l.Qty, l.Price, l.Amount, l.Remark
-  from OperateDtl l
-  join OperateMst m on m.OperateMst_ID = l.OperateMst_ID
-  left join Material mt on mt.Material_ID = l.Material_ID
-  left join Unit u on u.Unit_ID = l.Unit_ID
- where m.Code_Type = 'RK';
+select OperateDtl_ID, OperateMst_ID, Material_ID, Record_Number, Material_No, Material_Name,
+       Unit_Name, Color, Spec, Qty, Price, Amount, Remark
+  from uv_DocumentLine
+ where Code_Type = 'RK';
 
 create or replace view uv_StoreInFull as
-select m.OperateMst_ID, m.Department_ID, m.Is_Hung, m.Flow_No,
-       m.Operate_No, m.Operate_Date, m.Operate_Type, m.Operator,
-       l.OperateDtl_ID, l.Material_ID, l.Record_Number,
-       mt.Material_No, mt.Material_Name, u.Unit_Name, l.Color, l.Spec,
-       l.Qty, l.Price, l.Amount, l.Remark,
-       d.Department_Name, m.Creator, m.Create_Time
-  from OperateMst m
-  join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID
-  left join Department d on d.Department_ID = m.Department_ID
-  left join Material mt on mt.Material_ID = l.Material_ID
-  left join Unit u on u.Unit_ID = l.Unit_ID
- where m.Code_Type = 'RK';
+select OperateMst_ID, Department_ID, Is_Hung, Flow_No, Operate_No, Operate_Date, Operate_Type,
+       Operator, OperateDtl_ID, Material_ID, Record_Number, Material_No, Material_Name,
+       Unit_Name, Color, Spec, Qty, Price, Amount, Remark, Department_Name, Creator,
+       Create_Time
+  from uv_DocumentFull
+ where Code_Type = 'RK';
 
 insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
     ('StoreIn', 'Operate_No',      '入库单号'),
@@ -56,40 +40,24 @@ insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
     ('StoreIn', 'Remark',          '备注');
 
 create or replace view uv_StoreOutMst as
-select m.OperateMst_ID, m.Department_ID, m.Is_Hung, m.Flow_No,
-       m.Operate_No, m.Operate_Date, m.Operate_Type,
-       coalesce(t.Qty, 0) as Qty, coalesce(t.Amount, 0) as Amount,
-       m.Operator, m.Remark, d.Department_Name, m.Creator, m.Create_Time
-  from OperateMst m
-  left join Department d on d.Department_ID = m.Department_ID
-  left join (select l.OperateMst_ID, sum(l.Qty) as Qty, sum(l.Amount) as Amount
-               from OperateDtl l
-              group by l.OperateMst_ID) t on t.OperateMst_ID = m.OperateMst_ID
- where m.Code_Type = 'CK';
+select OperateMst_ID, Department_ID, Is_Hung, Flow_No, Operate_No, Operate_Date, Operate_Type,
+       Qty, Amount, Operator, Remark, Department_Name, Creator, Create_Time
+  from uv_DocumentHead
+ where Code_Type = 'CK';
 
 create or replace view uv_StoreOutDtl as
-select l.OperateDtl_ID, l.OperateMst_ID, l.Material_ID, l.Record_Number,
-       mt.Material_No, mt.Material_Name, u.Unit_Name, l.Color, l.Spec,
-       l.Qty, l.Price, l.Amount, l.Remark
-  from OperateDtl l
-  join OperateMst m on m.OperateMst_ID = l.OperateMst_ID
-  left join Material mt on mt.Material_ID = l.Material_ID
-  left join Unit u on u.Unit_ID = l.Unit_ID
- where m.Code_Type = 'CK';
+select OperateDtl_ID, OperateMst_ID, Material_ID, Record_Number, Material_No, Material_Name,
+       Unit_Name, Color, Spec, Qty, Price, Amount, Remark
+  from uv_DocumentLine
+ where Code_Type = 'CK';
 
 create or replace view uv_StoreOutFull as
-select m.OperateMst_ID, m.Department_ID, m.Is_Hung, m.Flow_No,
-       m.Operate_No, m.Operate_Date, m.Operate_Type, m.Operator,
-       l.OperateDtl_ID, l.Material_ID, l.Record_Number,
-       mt.Material_No, mt.Material_Name, u.Unit_Name, l.Color, l.Spec,
-       l.Qty, l.Price, l.Amount, l.Remark,
-       d.Department_Name, m.Creator, m.Create_Time
-  from OperateMst m
-  join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID
-  left join Department d on d.Department_ID = m.Department_ID
-  left join Material mt on mt.Material_ID = l.Material_ID
-  left join Unit u on u.Unit_ID = l.Unit_ID
- where m.Code_Type = 'CK';
+select OperateMst_ID, Department_ID, Is_Hung, Flow_No, Operate_No, Operate_Date, Operate_Type,
+       Operator, OperateDtl_ID, Material_ID, Record_Number, Material_No, Material_Name,
+       Unit_Name, Color, Spec, Qty, Price, Amount, Remark, Department_Name, Creator,
+       Create_Time
+  from uv_DocumentFull
+ where Code_Type = 'CK';
 
 insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
     ('StoreOut', 'Operate_No',      '出库单号'),
