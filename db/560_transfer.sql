@@ -1,0 +1,132 @@
+-- Transfers between warehouses and re-pricing of stock rows. The model is in STOCK.md.
+
+-- ---------------------------------------------------------------- transfers
+
+-- Why a transfer-out document cannot be posted, or null when it can. Checked before anything
+-- moves, so a refusal leaves both warehouses as they were.
+create or replace function udf_TransferRefusal(h OperateMst)
+returns text
+language plpgsql
+stable
+as $$
+begin
+    if h.OperateMst_ID is null then
+        return '单据不存在，无法结算！';
+    end if;
+    if h.Is_Hung = false then
+        return '操作失败，此单据已结算！';
+    end if;
+    if coalesce(h.Code_Type, '') <> 'DB' or h.Store_Dir is distinct from -1 then
+        return '单据编号不正确，无法结算！';
+    end if;
+    if not exists (select 1 from Department where Department_ID = h.Department_ID) then
+        return '单据的仓库不存在，无法结算！';
+    end if;
+    if coalesce(h.TransferDept_ID, '') = '' then
+        return '目的仓库不允许为空！';
+    end if;
+    if h.TransferDept_ID = h.Department_ID then
+        return '目的仓库不能是本仓库！';
+    end if;
+    if not exists (select 1 from Department
+                    where Department_ID = h.TransferDept_ID and not coalesce(Is_Deleted, false)) then
+        return '目的仓库不存在，无法调拨！';
+    end if;
+    if not exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID) then
+        return '单据没有明细，无法结算！';
+    end if;
+    if exists (select 1 from OperateDtl d
+                where d.OperateMst_ID = h.OperateMst_ID
+                  and not exists (select 1 from Material m where m.Material_ID = d.Material_ID)) then
+        return '单据中有不存在的商品，无法结算！';
+    end if;
+    if exists (select 1 from OperateDtl
+                where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) <= 0) then
+        return '数量必须大于零！';
+    end if;
+    return null;
+end
+$$;
+
+-- Posts a transfer-out document: its goods leave this warehouse at their cost price and enter
+-- the destination through a transfer-in document (DR) made here, at the same cost. Locks the
+-- header, then the sending warehouse's stock rows, then the destination's.
+create or replace function usp_Transfer(p_FromMstID varchar)
+returns table (Status text)
+language plpgsql
+as $$
+declare
+    h       OperateMst%rowtype;
+    v_refusal text;
+    v_toID  varchar(38) := '{' || upper(gen_random_uuid()::text) || '}';
+begin
+    select * into h from OperateMst where OperateMst_ID = p_FromMstID for update;
+    v_refusal := udf_TransferRefusal(h);
+    if v_refusal is not null then
+        return query select v_refusal;
+        return;
+    end if;
+    perform udf_SetDocumentGate(true);
+    perform udf_BookStock(p_FromMstID, 1);
+
+    insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date,
+                            Discount, Is_Cash, Is_Hung, Department_ID, TransferDept_ID, Operator,
+                            Original_No, Remark, Creator, Create_Time)
+    values (v_toID, usp_CreateStoreCode(h.TransferDept_ID, 'DR'), '调拨入', 1, h.Operate_Date,
+            0, false, true, h.TransferDept_ID, h.Department_ID, h.Operator,
+            h.Operate_No, h.Remark, h.Creator, localtimestamp(0));
+    insert into OperateDtl (OperateMst_ID, Material_ID, Unit_ID, Color, Spec, Qty, Price, Amount, Remark)
+    select v_toID, d.Material_ID, d.Unit_ID, d.Color, d.Spec, d.Qty, d.Cost_Price,
+           round(d.Qty * d.Cost_Price, 6), d.Remark
+      from OperateDtl d
+     where d.OperateMst_ID = p_FromMstID
+     order by d.Record_Number;
+    perform udf_BookStock(v_toID, 1);
+
+    update OperateMst set Is_Hung = false where OperateMst_ID in (p_FromMstID, v_toID);
+    perform udf_SetDocumentGate(false);
+    return query select ''::text;
+end
+$$;
+
+-- ---------------------------------------------------------------- re-pricing
+
+-- Sets the cost price of one stock row and records the change (number TJ, per warehouse and
+-- day, like the document numbers). The new price is brought to 3 decimals.
+create or replace function usp_ChangePrice(p_StoreID varchar, p_NewPrice numeric, p_Creator varchar)
+returns table (Status text)
+language plpgsql
+as $$
+declare
+    s       Store%rowtype;
+    v_price numeric := round(p_NewPrice, 3);
+    v_amount numeric;
+    v_day   text := to_char(localtimestamp, 'YYMMDD');
+    v_letter text;
+    v_no    text;
+begin
+    select * into s from Store where Store_ID = p_StoreID for update;
+    if not found then
+        return query select '库存已不存在！'::text;
+        return;
+    end if;
+    if v_price is null or v_price < 0 then
+        return query select '价格不能小于零！'::text;
+        return;
+    end if;
+    v_amount := round(s.Qty * v_price, 6);
+    select left(coalesce(Department_No::text, ''), 1) into v_letter
+      from Department where Department_ID = s.Department_ID;
+    v_no := 'TJ' || coalesce(v_letter, '') || v_day
+            || udf_PadNumber(udf_NextNumber('TJ', s.Department_ID, v_day), 5);
+
+    insert into ChangePrice (Operate_No, Operate_Date, Department_ID, Store_ID, Material_ID, Color, Spec,
+                             Qty, From_Price, From_Amount, To_Price, To_Amount, Dif_Amount,
+                             Creator, Create_Time)
+    values (v_no, localtimestamp(0)::date, s.Department_ID, s.Store_ID,
+            s.Material_ID, s.Color, s.Spec, s.Qty, s.Price, s.Amount, v_price, v_amount,
+            v_amount - s.Amount, p_Creator, localtimestamp(0));
+    update Store set Price = v_price, Amount = v_amount where Store_ID = s.Store_ID;
+    return query select ''::text;
+end
+$$;
