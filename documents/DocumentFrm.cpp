@@ -450,8 +450,13 @@ void TDocumentFrm::StartDocument()
     qryMaster->post();
     refreshHeader();
     EnableEditing();
-    AddLine();
+    FillNewDocument();
     dedtOrderNo->setFocus();
+}
+
+void TDocumentFrm::FillNewDocument()
+{
+    AddLine();
 }
 
 // A header whose number cannot be drawn is dropped, so no document without number, kind,
@@ -515,7 +520,7 @@ void TDocumentFrm::AddLine()
         }
         for (const char *field : {"Color", "Spec", "Remark"})
             qryDetail->setValue(QLatin1String(field), QString());
-        for (const char *field : {"Qty", "Amount"}) {
+        for (const char *field : {"Qty", "Amount", "Store_Qty", "Check_Qty"}) {
             if (qryDetail->hasField(QLatin1String(field)))
                 qryDetail->setValue(QLatin1String(field), 0.0);
         }
@@ -564,14 +569,20 @@ void TDocumentFrm::MaterialLookUp()
         auto from = [&](const char *field) { return qryMaterial->valueAt(found, qryMaterial->fieldIndex(QLatin1String(field))); };
         for (const char *field : {"Material_ID", "Material_Name", "Unit_ID", "Unit_Name"})
             qryDetail->setValue(QLatin1String(field), from(field));
-        qryDetail->setValue(QStringLiteral("Price"), from("Std_Price").toDouble());
     } else {
         qryDetail->setValue(QStringLiteral("Material_ID"), QVariant());
         qryDetail->setValue(QStringLiteral("Material_Name"), QString());
         qryDetail->setValue(QStringLiteral("Unit_Name"), QString());
-        qryDetail->setValue(QStringLiteral("Price"), 0.0);
     }
+    MaterialLookUpValue(*qryDetail, found);
     qryDetail->post();
+}
+
+void TDocumentFrm::MaterialLookUpValue(Recordset &detail, int materialRow)
+{
+    detail.setValue(QStringLiteral("Price"), materialRow >= 0
+                        ? qryMaterial->valueAt(materialRow, qryMaterial->fieldIndex(QStringLiteral("Std_Price"))).toDouble()
+                        : 0.0);
 }
 
 // Amount = Qty x Price, unrounded; a quantity or price left empty counts as 0.

@@ -93,11 +93,15 @@ protected:
 
     // Steps
     void StartDocument();
+    // The lines a new document starts with: one blank line.
+    virtual void FillNewDocument();
     virtual void HeaderDefaults(Recordset &master);
     virtual void LineDefaults(Recordset &detail);
     void AddLine();
     void DeleteLine();
     void MaterialLookUp();
+    // What the look-up sets beside the material: the price; row -1 when no material was found.
+    virtual void MaterialLookUpValue(Recordset &detail, int materialRow);
     virtual void AmountRecalculation(Recordset &detail);
     void WMRecalcAmount();
     void PickerHandOff();
@@ -111,6 +115,8 @@ protected:
     void Hang();
     // Whether the running save checks are those of a hang rather than a save.
     bool isHanging() const { return m_hanging; }
+    // The line that becomes current when the save ends.
+    void keepLine(Recordset::Bookmark line) { m_keptLine = line; }
     void DisableEditing();
     void EnableEditing();
     void Export();

@@ -7,9 +7,10 @@
 #include "admin/UserFunctionFrm.h"
 #include "documents/PurchaseInFrm.h"
 #include "documents/SaleOutFrm.h"
+#include "documents/StoreCheckExFrm.h"
+#include "documents/StoreCheckFrm.h"
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
-#include "documents/TransferFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/MdiChild.h"
 #include "masterdata/CustomerFrm.h"
@@ -88,6 +89,8 @@ void registerActionOpeners()
     ActionOpeners::add("atSaleOut", [] { ShowMdiChild(SaleOutFrm); });
     ActionOpeners::add("atSaleOutHangSearch", [] { ShowMdiChild(SaleOutXSearchFrm); });
     ActionOpeners::add("atSaleOutSearch", [] { ShowMdiChild(SaleOutSearchFrm); });
+    ActionOpeners::add("atStoreFullCheck", [] { ShowMdiChild(StoreCheckFrm); });
+    ActionOpeners::add("atStoreCheck", [] { ShowMdiChild(StoreCheckExFrm); });
     ActionOpeners::add("atStoreIn", [] { ShowMdiChild(StoreInFrm); });
     ActionOpeners::add("atStoreInHangSearch", [] { ShowMdiChild(StoreInXSearchFrm); });
     ActionOpeners::add("atStoreInSearch", [] { ShowMdiChild(StoreInSearchFrm); });
@@ -96,7 +99,6 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreOutSearch", [] { ShowMdiChild(StoreOutSearchFrm); });
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
-    ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });

@@ -1,0 +1,94 @@
+-- Check sheets (PD): the differences of the counted lines become stock lines, and the views of
+-- the check sheet search.
+
+-- Writes one OperateDtl line per CheckDtl line whose difference is not 0, priced at the cost
+-- price the posting will book it at; earlier lines of the sheet are replaced. Runs in the
+-- caller's transaction before usp_BaseOperate posts the sheet.
+create or replace function usp_CreateCheckDetail(p_OperateMstID varchar)
+returns table (Status text)
+language plpgsql
+as $$
+declare
+    h OperateMst%rowtype;
+begin
+    select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
+    if h.OperateMst_ID is null then
+        return query select '单据不存在，无法结算！'::text;
+        return;
+    end if;
+    if h.Is_Hung = false then
+        return query select '操作失败，此单据已结算！'::text;
+        return;
+    end if;
+    if coalesce(h.Code_Type, '') <> 'PD' then
+        return query select '单据编号不正确，无法结算！'::text;
+        return;
+    end if;
+    delete from OperateDtl where OperateMst_ID = p_OperateMstID;
+    insert into OperateDtl (OperateMst_ID, Material_ID, Unit_ID, Color, Spec, Qty, Price, Amount, Remark)
+    select c.OperateMst_ID, c.Material_ID, c.Unit_ID, c.Color, c.Spec, c.Qty, p.Price,
+           round(c.Qty * p.Price, 6), c.Remark
+      from CheckDtl c
+      left join Store s on s.Department_ID = h.Department_ID and s.Material_ID = c.Material_ID
+                       and s.Color = c.Color and s.Spec = c.Spec
+      left join Material m on m.Material_ID = c.Material_ID
+     cross join lateral (select round(case when s.Store_ID is null or (s.Qty = 0 and s.Price = 0)
+                                           then coalesce(m.Std_Price, 0)
+                                           else coalesce(s.Price, 0) end, 6) as Price) p
+     where c.OperateMst_ID = p_OperateMstID
+       and coalesce(c.Qty, 0) <> 0
+     order by c.Record_Number;
+    return query select ''::text;
+end
+$$;
+
+create or replace view uv_CheckMst as
+select m.OperateMst_ID, m.Department_ID, m.Is_Hung, m.Flow_No, m.Operate_No, m.Operate_Date,
+       coalesce(t.Store_Qty, 0) as Store_Qty, coalesce(t.Check_Qty, 0) as Check_Qty,
+       coalesce(t.Qty, 0) as Qty, m.Operator, m.Remark, d.Department_Name, m.Creator,
+       m.Create_Time
+  from OperateMst m
+  left join Department d on d.Department_ID = m.Department_ID
+  left join (select c.OperateMst_ID, sum(c.Store_Qty) as Store_Qty, sum(c.Check_Qty) as Check_Qty,
+                    sum(c.Qty) as Qty
+               from CheckDtl c
+              group by c.OperateMst_ID) t on t.OperateMst_ID = m.OperateMst_ID
+ where m.Code_Type = 'PD';
+
+create or replace view uv_CheckDtlEx as
+select c.CheckDtl_ID, c.OperateMst_ID, c.Material_ID, c.Record_Number, mt.Material_No,
+       mt.Material_Name, u.Unit_Name, c.Color, c.Spec, c.Store_Qty, c.Check_Qty, c.Qty, c.Remark
+  from CheckDtl c
+  join OperateMst m on m.OperateMst_ID = c.OperateMst_ID
+  left join Material mt on mt.Material_ID = c.Material_ID
+  left join Unit u on u.Unit_ID = c.Unit_ID
+ where m.Code_Type = 'PD';
+
+create or replace view uv_CheckFull as
+select m.OperateMst_ID, m.Department_ID, m.Is_Hung, m.Flow_No, m.Operate_No, m.Operate_Date,
+       m.Operator, c.CheckDtl_ID, c.Material_ID, c.Record_Number, mt.Material_No,
+       mt.Material_Name, u.Unit_Name, c.Color, c.Spec, c.Store_Qty, c.Check_Qty, c.Qty,
+       c.Remark, d.Department_Name, m.Creator, m.Create_Time
+  from OperateMst m
+  join CheckDtl c on c.OperateMst_ID = m.OperateMst_ID
+  left join Department d on d.Department_ID = m.Department_ID
+  left join Material mt on mt.Material_ID = c.Material_ID
+  left join Unit u on u.Unit_ID = c.Unit_ID
+ where m.Code_Type = 'PD';
+
+insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
+    ('Check', 'Operate_No',      '盘点单号'),
+    ('Check', 'Operate_Date',    '盘点日期'),
+    ('Check', 'Operator',        '盘点人'),
+    ('Check', 'Department_Name', '仓库'),
+    ('Check', 'Creator',         '制单人'),
+    ('Check', 'Create_Time',     '制单时间'),
+    ('Check', 'Material_No',     '商品编码'),
+    ('Check', 'Material_Name',   '商品名称'),
+    ('Check', 'Unit_Name',       '单位'),
+    ('Check', 'Color',           '颜色'),
+    ('Check', 'Spec',            '规格'),
+    ('Check', 'Store_Qty',       '库存数量'),
+    ('Check', 'Check_Qty',       '实盘数量'),
+    ('Check', 'Qty',             '盈亏数量'),
+    ('Check', 'Remark',          '备注');
