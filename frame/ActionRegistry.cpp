@@ -11,6 +11,7 @@
 #include "documents/StoreCheckFrm.h"
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
+#include "documents/TransferFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/MdiChild.h"
 #include "masterdata/CustomerFrm.h"
@@ -99,6 +100,7 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreOutSearch", [] { ShowMdiChild(StoreOutSearchFrm); });
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
+    ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
