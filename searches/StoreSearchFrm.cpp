@@ -1,5 +1,6 @@
 #include "searches/StoreSearchFrm.h"
 
+#include "documents/ChangePriceFrm.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
@@ -175,10 +176,12 @@ void TStoreSearchFrm::atFindExecute()
     OpenQuery(condition);
 }
 
-// The dialog that re-prices one stock row is not part of this build yet.
-void TStoreSearchFrm::ShowChangePrice(const QString &)
+// Re-prices one stock row in the modal dialog; the caller reads its list again afterwards.
+void TStoreSearchFrm::ShowChangePrice(const QString &storeId)
 {
-    throw AppException(QStringLiteral("该功能尚未提供！"));
+    TChangePriceFrm dialog(this);
+    dialog.LoadStore(storeId);
+    dialog.exec();
 }
 
 void TStoreSearchFrm::atChangePriceExecute()

@@ -3,6 +3,7 @@
 #include "support/UiDriving.h"
 #include "report/ReportFixture.h"
 
+#include "documents/ChangePriceFrm.h"
 #include "frame/ActionRegistry.h"
 #include "frame/MdiChild.h"
 #include "platform/AppException.h"
@@ -12,8 +13,10 @@
 #include "searches/StoreSearchFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -194,7 +197,11 @@ TEST_F(StoreSearchTest, RepricingRereadsTheListOnTheSameRow)
     ASSERT_TRUE(TypeIntoCell(window->cgdSingle, row, QStringLiteral("Least_Qty"), QStringLiteral("9")));
     window->qrySingle->moveTo(row);
 
-    EXPECT_EQ(failure(window->atChangePrice), QStringLiteral("该功能尚未提供！"));
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<TChangePriceFrm *>(QApplication::activeModalWidget()))
+            dialog->atClose->trigger();
+    });
+    EXPECT_EQ(failure(window->atChangePrice), QString());
     EXPECT_EQ(window->qrySingle->text(QStringLiteral("Store_ID")), storeId);
     EXPECT_FALSE(window->qrySingle->hasPendingChanges());
 }
