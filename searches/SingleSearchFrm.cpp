@@ -1,0 +1,222 @@
+#include "searches/SingleSearchFrm.h"
+
+#include "frame/CommonDm.h"
+#include "frame/Dialogs.h"
+#include "frame/MainFrm.h"
+#include "frame/PosApplication.h"
+#include "frame/Public.h"
+#include "frame/QueryFrm.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/SqlLiteral.h"
+#include "platform/WindowAction.h"
+#include "searches/DocumentSearchFrm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+
+QDateEdit *makeDateEditor(QWidget *parent)
+{
+    auto *editor = new QDateEdit(parent);
+    editor->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    editor->setCalendarPopup(true);
+    editor->setMinimumDate(QDate(1900, 1, 1));     // an empty editor stands here and shows no text
+    editor->setSpecialValueText(QStringLiteral(" "));
+    return editor;
+}
+
+} // namespace
+
+TSingleSearchFrm::TSingleSearchFrm(const SearchKind &kind, QWidget *parent)
+    : TMdiChildFrm(parent), qrySingle(&CommonDm->ADOCnt), qryTranslate(&CommonDm->ADOCnt), m_kind(kind)
+{
+    setWindowTitle(kind.caption);
+}
+
+// ---------------------------------------------------------------- Opening
+
+void TSingleSearchFrm::FormCreate()
+{
+    buildWindow();
+    runGuarded([this] { Opening(); });
+}
+
+void TSingleSearchFrm::buildWindow()
+{
+    atBrowse = MakeWindowAction(this, QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"), &TSingleSearchFrm::Browse);
+    atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TSingleSearchFrm::Find);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"), &TSingleSearchFrm::Export);
+    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TSingleSearchFrm::Print);
+    if (m_kind.deleteProcedure.isEmpty())
+        atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [] {});
+    else
+        atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TSingleSearchFrm::Delete);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    deFromDate = makeDateEditor(toolBar);
+    deToDate = makeDateEditor(toolBar);
+    toolBar->addWidget(new QLabel(QStringLiteral("从"), toolBar));
+    toolBar->addWidget(deFromDate);
+    toolBar->addWidget(new QLabel(QStringLiteral("到"), toolBar));
+    toolBar->addWidget(deToDate);
+    for (QAction *action : {atBrowse, atFind, atExport, atPrint})
+        toolBar->addAction(action);
+    if (!m_kind.deleteProcedure.isEmpty())
+        toolBar->addAction(atDelete);
+    if (m_kind.grouping) {
+        cmbGroup = new QComboBox(toolBar);
+        toolBar->addSeparator();
+        toolBar->addWidget(new QLabel(QStringLiteral("分组"), toolBar));
+        toolBar->addWidget(cmbGroup);
+    }
+    layout->addWidget(toolBar);
+
+    cgdSingle = new GridView(this);
+    cgdSingle->setReadOnly(true);
+    layout->addWidget(cgdSingle, 1);
+    if (cmbGroup) {
+        connect(cmbGroup, &QComboBox::currentIndexChanged, this, [this] {
+            cgdSingle->setGroupField(cmbGroup->currentData().toString());
+            cgdSingle->expandGroups();
+        });
+    }
+}
+
+// Delete follows the user's right to the payment window, read once.
+void TSingleSearchFrm::Rights()
+{
+    if (m_kind.rightsAction.isEmpty())
+        return;
+    if (const QAction *source = MainFrm ? MainFrm->action(m_kind.rightsAction) : nullptr)
+        atDelete->setEnabled(source->isEnabled());
+}
+
+void TSingleSearchFrm::Opening()
+{
+    Rights();
+    deFromDate->setDate(QDate::currentDate());
+    deToDate->setDate(QDate::currentDate());
+    qryTranslate.close();
+    qryTranslate.setSql(QStringLiteral("select * from ColumnTranslate where object_name=")
+                        + Sql::quoted(m_kind.translateObject));
+    qryTranslate.open();
+    OpenQuery(QStringLiteral("1>1"));
+    PublicObj->BuildGridColumns(cgdSingle);
+    for (const QString &field : m_kind.footerSums)
+        PublicObj->AddFooterSum(cgdSingle, field);
+    for (const QString &field : m_kind.groupSums)
+        PublicObj->AddGroupSum(cgdSingle, field);
+    if (cmbGroup) {
+        cmbGroup->addItem(QStringLiteral("(不分组)"), QString());
+        for (int column = 0; column < cgdSingle->columnCount(); ++column)
+            cmbGroup->addItem(cgdSingle->caption(column), cgdSingle->columnField(column));
+    }
+}
+
+// ---------------------------------------------------------------- Query and Reopen
+
+void TSingleSearchFrm::OpenQuery(const QString &condition)
+{
+    if (condition.isEmpty())
+        return;
+    qrySingle.close();
+    cgdSingle->setRecordset(nullptr);
+    qrySingle.setSql(StatementText(condition));
+    qrySingle.open();
+    PublicObj->ApplyColumnCaptions(qryTranslate.active() ? &qryTranslate.rs() : nullptr, &qrySingle.rs());
+    cgdSingle->setRecordset(qrySingle.recordset());
+    cgdSingle->bestFit();
+}
+
+void TSingleSearchFrm::Reopen(const QString &keyValue)
+{
+    qrySingle.close();
+    cgdSingle->setRecordset(nullptr);
+    qrySingle.open();
+    PublicObj->ApplyColumnCaptions(qryTranslate.active() ? &qryTranslate.rs() : nullptr, &qrySingle.rs());
+    Recordset &rows = qrySingle.rs();
+    if (!rows.isEmpty()) {
+        for (rows.first(); !rows.eof() && rows.text(m_kind.keyFieldName) != keyValue; rows.next()) {}
+        if (rows.eof())
+            rows.first();
+    }
+    cgdSingle->setRecordset(qrySingle.recordset());
+}
+
+// ---------------------------------------------------------------- Browse and Find
+
+void TSingleSearchFrm::Browse()
+{
+    const QDate from = TDocumentSearchFrm::EditorDate(deFromDate);
+    const QDate to = TDocumentSearchFrm::EditorDate(deToDate);
+    if (from.isNull())
+        throw AppException(QStringLiteral("起始日期不允许为空!"));
+    if (to.isNull())
+        throw AppException(QStringLiteral("结束日期不允许为空!"));
+    if (from > to)
+        throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
+    OpenQuery(m_kind.dateFieldName + QStringLiteral(">=") + Sql::quoted(Sql::dateText(from)) + QStringLiteral(" and ")
+              + m_kind.dateFieldName + QStringLiteral("<=") + Sql::quoted(Sql::dateText(to)));
+}
+
+void TSingleSearchFrm::Find()
+{
+    if (!qrySingle.active()) {
+        try {
+            OpenQuery(QStringLiteral("1>1"));
+        } catch (const std::exception &) {
+            throw AppException(ConnectionFailed);
+        }
+    }
+    QString condition;
+    QueryFrm->BuildCondition(&qrySingle.rs(), condition);
+    OpenQuery(condition);
+}
+
+// ---------------------------------------------------------------- Export, Print, Delete
+
+void TSingleSearchFrm::Export()
+{
+    PublicObj->ExportGridToExcel(cgdSingle);
+}
+
+void TSingleSearchFrm::Print()
+{
+    PublicObj->PrintGrid(cgdSingle, m_kind.printTitle, m_kind.shrinkToPageWidth, m_kind.landscape, m_kind.printFooters);
+}
+
+// What the procedure deletes and when it refuses is the database's business; its refusal
+// comes back in Status. The list is reread whatever the outcome.
+void TSingleSearchFrm::Delete()
+{
+    if (!qrySingle.active() || qrySingle.rs().isEmpty() || qrySingle.rs().recNo() < 0
+        || !Dialogs::ask(QStringLiteral("真的要删除此单据吗？"), QStringLiteral("确认"), this))
+        return;
+    const QString keyValue = qrySingle.rs().text(m_kind.keyFieldName);
+    QString status;
+    try {
+        const RecordsetPtr result = CommonDm->ADOCnt.query(QStringLiteral("select * from ") + m_kind.deleteProcedure
+                                                           + QLatin1Char('(') + Sql::quoted(keyValue) + QLatin1Char(')'));
+        result->first();
+        status = result->text(QStringLiteral("Status"));
+    } catch (...) {
+        Reopen(keyValue);
+        throw;
+    }
+    if (!status.isEmpty()) {
+        Reopen(keyValue);
+        throw AppException(status);
+    }
+    Dialogs::info(QStringLiteral("单据已删除"), this);
+    Reopen(keyValue);
+}

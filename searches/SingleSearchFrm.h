@@ -1,0 +1,78 @@
+#pragma once
+
+#include "frame/MdiChild.h"
+#include "platform/Query.h"
+
+#include <QStringList>
+
+class GridView;
+class QAction;
+class QComboBox;
+class QDateEdit;
+
+// A search that shows the rows of one view in one read-only grid, by a date range or by a
+// condition of the condition dialog, and exports or prints that grid. Payment searches also
+// delete the selected payment through a procedure. Each search sets its kind; the steps
+// below are shared by name.
+class TSingleSearchFrm : public TMdiChildFrm
+{
+    Q_OBJECT
+public:
+    struct SearchKind
+    {
+        QString caption;
+        QString translateObject;        // ColumnTranslate.object_name of the captions
+        QString dateFieldName;          // the column of Browse
+        QStringList footerSums;
+        QStringList groupSums;
+        bool grouping = false;          // the group-by box is shown
+        QString deleteProcedure;        // empty: no delete
+        QString rightsAction;           // main-window action whose enabled state Delete copies
+        QString keyFieldName;           // the row Reopen returns to
+        QString printTitle;
+        bool shrinkToPageWidth = false;
+        bool landscape = false;
+        bool printFooters = false;
+    };
+
+    // Query: opens the window's statement for a condition; an empty condition does nothing.
+    void OpenQuery(const QString &condition);
+
+    Query qrySingle;
+    Query qryTranslate;
+
+    QDateEdit *deFromDate = nullptr;
+    QDateEdit *deToDate = nullptr;
+    GridView *cgdSingle = nullptr;
+    QComboBox *cmbGroup = nullptr;      // the group-by box; null when hidden
+
+    QAction *atBrowse = nullptr;
+    QAction *atFind = nullptr;
+    QAction *atExport = nullptr;
+    QAction *atPrint = nullptr;
+    QAction *atDelete = nullptr;
+
+protected:
+    TSingleSearchFrm(const SearchKind &kind, QWidget *parent);
+    bool opensMaximized() const override { return true; }
+
+    // Opening; called by the constructor of each search.
+    void FormCreate();
+    // The window's statement for a condition.
+    virtual QString StatementText(const QString &condition) const = 0;
+
+    // Steps
+    void Browse();
+    void Find();
+    void Export();
+    void Print();
+    void Delete();
+    void Reopen(const QString &keyValue);
+
+    const SearchKind m_kind;
+
+private:
+    void buildWindow();
+    void Opening();
+    void Rights();
+};

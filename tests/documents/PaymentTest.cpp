@@ -1,0 +1,280 @@
+#include "DocumentTest.h"
+
+#include "documents/PayInFrm.h"
+#include "documents/PayOutFrm.h"
+#include "frame/MdiChild.h"
+#include "frame/Public.h"
+#include "support/UiDriving.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class PaymentTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        exec(QStringLiteral("insert into Customer(Customer_ID, Customer_No, Customer_Name, Customer_Type)"
+                            " values('%1','0','零售','客户')").arg(RetailCustomerKey));
+    }
+    void TearDown() override
+    {
+        CloseAllMdiChildren();
+        DocumentTest::TearDown();
+    }
+
+    TPayFrm *window(bool payIn)
+    {
+        return payIn ? static_cast<TPayFrm *>(ShowMdiChild(PayInFrm)) : ShowMdiChild(PayOutFrm);
+    }
+
+    // The partner chosen from the look-up's list as a person does: with the arrow keys.
+    static void choosePartner(TPayFrm *w, const QString &code)
+    {
+        QComboBox *box = w->dlcbCustomerNo;
+        const int target = box->findText(code);
+        ASSERT_GE(target, 0) << code.toStdString();
+        while (box->currentIndex() != target)
+            QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    static void typeAmount(TPayFrm *w, const QString &text)
+    {
+        w->ddeAmount->selectAll();
+        QTest::keyClick(w->ddeAmount, Qt::Key_Delete);
+        QTest::keyClicks(w->ddeAmount, text);
+    }
+
+    static QStringList partnerCodes(TPayFrm *w)
+    {
+        QStringList codes;
+        for (int i = 0; i < w->dlcbCustomerNo->count(); ++i)
+            codes << w->dlcbCustomerNo->itemText(i);
+        return codes;
+    }
+
+    // Closes without asking; the window is freed at once.
+    static void dispose(TPayFrm *w)
+    {
+        w->closeWithoutAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(PaymentTest, ASavedPaymentLowersTheBalanceAndEndsTheEditing)
+{
+    struct Case
+    {
+        bool payIn;
+        QString partner;
+        QString code;
+        QString amount;
+        QString series;
+        QString payType;
+        double balanceAfter;
+    };
+    // Opening balances: customer 50, provider 100; negative amounts raise what stays owed.
+    const Case cases[] = {
+        {true, Client, "C01", "30", "SS", "销售收款", 20},
+        {false, Provider, "P01", "-200", "GF", "采购付款", 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.payType.toStdString());
+        TPayFrm *w = window(c.payIn);
+        EXPECT_EQ(w->windowTitle(), c.payType);
+        EXPECT_FALSE(w->atSave->isEnabled());
+        w->atNew->trigger();
+        EXPECT_TRUE(w->atSave->isEnabled());
+        EXPECT_TRUE(w->pnlEditor->isEnabled());
+        EXPECT_TRUE(w->ddePayNo->text().startsWith(c.series + QDate::currentDate().toString("yyMMdd")));
+        EXPECT_EQ(w->ddePayDate->date(), QDate::currentDate());
+        choosePartner(w, c.code);
+        EXPECT_FALSE(w->dlcbCustomerName->text().isEmpty());
+        typeAmount(w, c.amount);
+        QTest::keyClicks(w->ddeRemark, "cash");
+        dialogs().clear();
+        w->atSave->trigger();
+        EXPECT_EQ(dialogs().texts(), QStringList{"数据保存成功！"});
+
+        const QString where = "Customer_ID='" + c.partner + "'";
+        ASSERT_EQ(count("Pay", where), 1);
+        EXPECT_EQ(scalar("select Pay_No from Pay where " + where).toString(), w->ddePayNo->text());
+        EXPECT_EQ(scalar("select Pay_Type from Pay where " + where).toString(), c.payType);
+        EXPECT_EQ(scalar("select Remark from Pay where " + where).toString(), "cash");
+        EXPECT_EQ(scalar("select Creator from Pay where " + where).toString(), "张三");
+        EXPECT_EQ(scalar("select Pay_Date::date = current_date from Pay where " + where).toBool(), true);
+        EXPECT_DOUBLE_EQ(balance(c.partner), c.balanceAfter);
+
+        // Saved: the editors are off, Save does nothing, the next payment starts unasked.
+        EXPECT_FALSE(w->atSave->isEnabled());
+        EXPECT_FALSE(w->pnlEditor->isEnabled());
+        EXPECT_EQ(w->dlcbCustomerNo->currentText(), c.code);
+        w->atSave->trigger();
+        EXPECT_EQ(count("Pay", where), 1);
+        const int asked = dialogs().pendingAnswers();
+        w->atNew->trigger();
+        EXPECT_EQ(dialogs().pendingAnswers(), asked);
+        EXPECT_TRUE(w->atSave->isEnabled());
+        EXPECT_EQ(w->dlcbCustomerNo->currentIndex(), -1);
+        EXPECT_DOUBLE_EQ(w->ddeAmount->value(), 0);
+        dispose(w);
+    }
+    // Each save drew its own flow number.
+    EXPECT_EQ(scalar("select count(distinct Flow_No) from Pay where Flow_No is not null").toInt(), 2);
+}
+
+TEST_F(PaymentTest, FlowNumbersOfSuccessiveSavesAreUnique)
+{
+    TPayFrm *w = window(true);
+    for (int i = 0; i < 3; ++i) {
+        w->atNew->trigger();
+        choosePartner(w, "C01");
+        typeAmount(w, "10");
+        w->atSave->trigger();
+    }
+    EXPECT_EQ(count("Pay"), 3);
+    EXPECT_EQ(scalar("select count(distinct Flow_No) from Pay").toInt(), 3);
+    EXPECT_EQ(scalar("select count(distinct Pay_No) from Pay").toInt(), 3);
+    EXPECT_DOUBLE_EQ(balance(Client), 20);
+}
+
+TEST_F(PaymentTest, ChecksRefuseAndWriteNothing)
+{
+    struct Case
+    {
+        bool payIn;
+        bool partner;
+        bool date;
+        QString amount;
+        QString message;
+    };
+    const Case cases[] = {
+        {true, false, true, "5", "客户不允许为空！"},
+        {false, false, true, "5", "供应商不允许为空！"},
+        {true, true, false, "5", "收款日期不允许为空！"},
+        {false, true, false, "5", "付款日期不允许为空！"},
+        {true, true, true, "0", "金额不能等于零！"},
+        {false, true, true, "0", "金额不能等于零！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        TPayFrm *w = window(c.payIn);
+        w->atNew->trigger();
+        if (c.partner)
+            choosePartner(w, c.payIn ? "C01" : "P01");
+        if (!c.date)
+            w->ddePayDate->setDate(w->ddePayDate->minimumDate());
+        typeAmount(w, c.amount);
+        EXPECT_EQ(ErrorOf([&] { w->atSave->trigger(); }), c.message);
+        EXPECT_EQ(count("Pay"), 0);
+        EXPECT_TRUE(w->atSave->isEnabled());
+        EXPECT_TRUE(w->qrySingle->isNull("Flow_No"));
+        dispose(w);
+    }
+    // No flow number was drawn by the refused saves.
+    EXPECT_EQ(scalar("select FlowCode from usp_CreateFlowCode()").toInt(), 1);
+}
+
+TEST_F(PaymentTest, NumberFailuresRefuseWithTheirMessages)
+{
+    TPayFrm *w = window(true);
+    w->atNew->trigger();
+    choosePartner(w, "C01");
+    typeAmount(w, "8");
+    exec("drop function usp_CreateFlowCode()");
+    EXPECT_EQ(ErrorOf([&] { w->atSave->trigger(); }), "生成流水号失败！");
+    EXPECT_EQ(count("Pay"), 0);
+    EXPECT_TRUE(w->atSave->isEnabled());
+
+    exec("drop function usp_CreateCustCode(varchar)");
+    dialogs().answerYes();
+    EXPECT_EQ(ErrorOf([&] { w->atNew->trigger(); }), "连接服务器失败，请检查服务器是否已启动！");
+    EXPECT_TRUE(w->qrySingle->isEmpty());
+    EXPECT_EQ(count("Pay"), 0);
+}
+
+TEST_F(PaymentTest, AFailedWriteKeepsThePaymentPendingAndTheNextSaveDrawsANewFlowNumber)
+{
+    exec("alter table Pay add constraint no_test_remark check (Remark is distinct from 'bad')");
+    TPayFrm *w = window(false);
+    w->atNew->trigger();
+    choosePartner(w, "P01");
+    typeAmount(w, "40");
+    QTest::keyClicks(w->ddeRemark, "bad");
+    EXPECT_FALSE(ErrorOf([&] { w->atSave->trigger(); }).isEmpty());
+    EXPECT_EQ(count("Pay"), 0);
+    const int firstFlow = w->qrySingle->value("Flow_No").toInt();
+    EXPECT_GT(firstFlow, 0);
+    EXPECT_TRUE(PublicObj->HasPendingChanges(w->qrySingle.get()));
+    EXPECT_TRUE(w->atSave->isEnabled());
+    EXPECT_TRUE(w->pnlEditor->isEnabled());
+
+    w->ddeRemark->clear();
+    QTest::keyClicks(w->ddeRemark, "ok");
+    EXPECT_EQ(ErrorOf([&] { w->atSave->trigger(); }), "");
+    EXPECT_EQ(count("Pay"), 1);
+    EXPECT_GT(scalar("select Flow_No from Pay").toInt(), firstFlow);
+    EXPECT_DOUBLE_EQ(balance(Provider), 60);
+}
+
+TEST_F(PaymentTest, PartnerListsHoldTheRightPartners)
+{
+    exec("insert into Customer(Customer_No, Customer_Name, Customer_Type) values('P02','南方饮料','供应商')");
+    EXPECT_EQ(partnerCodes(window(true)), QStringList{"C01"});
+    EXPECT_EQ(partnerCodes(window(false)), (QStringList{"P01", "P02"}));
+}
+
+TEST_F(PaymentTest, ClosingAndRestartingAskWhileThePaymentIsUnsaved)
+{
+    TPayFrm *w = window(true);
+    w->atNew->trigger();
+    const QString first = w->ddePayNo->text();
+
+    // A new payment is pending even untouched: restarting and closing ask.
+    dialogs().answerNo();
+    w->atNew->trigger();
+    EXPECT_EQ(dialogs().lastText(), "当前单据未保存，真的要重新开单吗？");
+    EXPECT_EQ(w->ddePayNo->text(), first);
+    dialogs().answerYes();
+    w->atNew->trigger();
+    EXPECT_NE(w->ddePayNo->text(), first);
+
+    dialogs().answerNo();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(dialogs().lastText(), "更改后的数据未保存，真的要关闭窗口吗？");
+    EXPECT_EQ(PayInFrm, w);
+
+    choosePartner(w, "C01");
+    typeAmount(w, "12");
+    w->atSave->trigger();
+    dialogs().clear();
+    EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs().texts().isEmpty());
+    EXPECT_EQ(PayInFrm, nullptr);
+}
+
+TEST_F(PaymentTest, EnterMovesOnLikeTabButNotInTheRemark)
+{
+    TPayFrm *w = window(true);
+    w->atNew->trigger();
+    const std::pair<QWidget *, QWidget *> steps[] = {
+        {w->ddePayNo, w->ddePayDate}, {w->ddePayDate, w->dlcbCustomerNo}, {w->ddeAmount, w->ddeRemark}};
+    for (const auto &[from, to] : steps) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(w->focusWidget(), to) << from->metaObject()->className();
+    }
+    QTest::keyClick(w->ddeRemark, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), w->ddeRemark);
+    w->grab().save("/tmp/pay/payin.png");
+}
+
+} // namespace
