@@ -1,17 +1,25 @@
 #include "DocumentTest.h"
 #include "support/UiDriving.h"
 
+#include "report/ReportFixture.h"
+
 #include "documents/TransferFrm.h"
 #include "frame/ActionRegistry.h"
+#include "frame/Report.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -252,4 +260,36 @@ TEST_F(TransferTest, DatabaseRefusesUnsoundTransfers)
     EXPECT_EQ(postStatus("usp_Transfer", id), "操作失败，此单据已结算！");
     EXPECT_DOUBLE_EQ(stockOf(Branch, Cola, "Qty").toDouble(), 3);
     EXPECT_EQ(postStatus("usp_HangOperate", id), "调拨单不能取消结算！");
+}
+
+// The default bill previews the saved transfer as the database holds it, with its destination.
+TEST_F(TransferTest, DefaultBillShowsTheSavedTransfer)
+{
+    QTemporaryDir programDir;
+    ASSERT_TRUE(programDir.isValid());
+    qputenv("POS_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    ReportFixture::writeFile(programDir.filePath("default.dbc"),
+                             ReportFixture::tradeStyle()
+                                 .replace("Master.This_Amount", "Master.TransferDept_Name")
+                                 .replace("Master.Customer_Name", "Master.Department_Name")
+                                 .replace("[Sign][CapitalAmount]", ""));
+    open();
+    fill({{"T100", "3"}});
+    ASSERT_EQ(failure(window->atSave), "");
+
+    struct Shown { bool preview = false; QString style; QStringList texts; };
+    auto shown = std::make_shared<Shown>();
+    ReportFixture::onNextModal([shown](QWidget *modal) {
+        shown->preview = qobject_cast<QPrintPreviewDialog *>(modal) != nullptr;
+        shown->style = QFileInfo(ReportObj->Report.fileName()).fileName();
+        shown->texts = ReportObj->Report.prepared().texts();
+    });
+    window->atPrint->trigger();
+    qunsetenv("POS_PROGRAM_DIR");
+    EXPECT_TRUE(shown->preview);
+    EXPECT_EQ(shown->style, "default.dbc");
+    const QString printed = shown->texts.join('|');
+    EXPECT_TRUE(shown->texts.contains("绿茶")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(window->qryMaster->text("Operate_No"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("分店")) << printed.toStdString();
 }
