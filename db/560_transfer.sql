@@ -50,13 +50,14 @@ $$;
 
 -- Posts a transfer-out document: its goods leave this warehouse at their cost price and enter
 -- the destination through a transfer-in document (DR) made here, at the same cost. Locks the
--- header, then the sending warehouse's stock rows, then the destination's.
+-- header, then the stock rows of both warehouses.
 create or replace function usp_Transfer(p_FromMstID varchar)
 returns table (Status text)
 language plpgsql
 as $$
 declare
     h       OperateMst%rowtype;
+    k       record;
     v_refusal text;
     v_toID  varchar(38) := '{' || upper(gen_random_uuid()::text) || '}';
 begin
@@ -66,6 +67,18 @@ begin
         return query select v_refusal;
         return;
     end if;
+    -- The stock rows of both warehouses are locked first, in the one order warehouse, material,
+    -- colour, spec, so that transfers in opposite directions queue up instead of deadlocking.
+    for k in select w.Department_ID, d.Material_ID, d.Color, d.Spec
+               from (select distinct Material_ID, Color, Spec
+                       from OperateDtl where OperateMst_ID = p_FromMstID) d
+              cross join (values (h.Department_ID), (h.TransferDept_ID)) as w (Department_ID)
+              order by 1, 2, 3, 4
+    loop
+        insert into Store (Department_ID, Material_ID, Color, Spec)
+        values (k.Department_ID, k.Material_ID, k.Color, k.Spec)
+        on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty;
+    end loop;
     perform udf_SetDocumentGate(true);
     perform udf_BookStock(p_FromMstID, 1);
 
