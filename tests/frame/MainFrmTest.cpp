@@ -358,7 +358,7 @@ TEST_F(MainFrmTest, OpenersRefuseWithTheirMessages)
         return {};
     };
     EXPECT_EQ(messageOf(QStringLiteral("atPurchaseIn")), QStringLiteral("未登录到仓库，无法进行此操作！"));
-    EXPECT_EQ(messageOf(QStringLiteral("atPayOut")), QStringLiteral("该功能尚未提供！"));
+    EXPECT_EQ(messageOf(QStringLiteral("atNoSuchWindow")), QStringLiteral("该功能尚未提供！"));
     EXPECT_EQ(messageOf(QStringLiteral("atTotalByMaterialAll")), QString());
     EXPECT_EQ(messageOf(QStringLiteral("atTotalByProductAll")), QString());
 }
