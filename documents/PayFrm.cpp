@@ -49,8 +49,10 @@ void TPayFrm::FormCreate()
 {
     buildWindow();
     FPayType = m_kind.payType;
-    runGuarded([this] { LoadLookups(); });
-    runGuarded([this] { OpenPays(QStringLiteral("1>1")); });
+    runGuarded([this] {
+        LoadLookups();
+        OpenPays(QStringLiteral("1>1"));
+    });
     setEditing(false);
 }
 

@@ -200,6 +200,18 @@ TEST_F(PaymentTest, NumberFailuresRefuseWithTheirMessages)
     EXPECT_EQ(count("Pay"), 0);
 }
 
+TEST_F(PaymentTest, AnUnreadablePartnerListIsShownAndTheWindowStillOpens)
+{
+    exec("drop view uv_ProviderCp cascade");
+    TPayFrm *w = window(false);
+    EXPECT_EQ(dialogs().texts(), QStringList{"查询数据失败，请检查服务器是否已启动！"});
+    EXPECT_EQ(w->qrySingle, nullptr);
+    EXPECT_EQ(w->dlcbCustomerNo->count(), 0);
+    EXPECT_FALSE(w->atSave->isEnabled());
+    w->atSave->trigger();
+    EXPECT_EQ(count("Pay"), 0);
+}
+
 TEST_F(PaymentTest, AFailedWriteKeepsThePaymentPendingAndTheNextSaveDrawsANewFlowNumber)
 {
     exec("alter table Pay add constraint no_test_remark check (Remark is distinct from 'bad')");
