@@ -5,8 +5,6 @@
 #include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
-#include "documents/PayInFrm.h"
-#include "documents/PayOutFrm.h"
 #include "documents/PurchaseInFrm.h"
 #include "documents/SaleOutFrm.h"
 #include "documents/StoreCheckExFrm.h"
@@ -27,9 +25,7 @@
 #include "masterdata/TypeTreeFrm.h"
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/AppException.h"
-#include "searches/ChangePriceSearchFrm.h"
-#include "searches/PayInSearchFrm.h"
-#include "searches/PayOutSearchFrm.h"
+#include "searches/CheckSearchFrm.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
 #include "searches/SaleOutSearchFrm.h"
@@ -97,6 +93,7 @@ void registerActionOpeners()
     ActionOpeners::add("atSaleOutSearch", [] { ShowMdiChild(SaleOutSearchFrm); });
     ActionOpeners::add("atStoreFullCheck", [] { ShowMdiChild(StoreCheckFrm); });
     ActionOpeners::add("atStoreCheck", [] { ShowMdiChild(StoreCheckExFrm); });
+    ActionOpeners::add("atStoreCheckSearch", [] { ShowMdiChild(CheckSearchFrm); });
     ActionOpeners::add("atStoreIn", [] { ShowMdiChild(StoreInFrm); });
     ActionOpeners::add("atStoreInHangSearch", [] { ShowMdiChild(StoreInXSearchFrm); });
     ActionOpeners::add("atStoreInSearch", [] { ShowMdiChild(StoreInSearchFrm); });
@@ -106,11 +103,6 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
-    ActionOpeners::add("atChangePriceSearch", [] { ShowMdiChild(ChangePriceSearchFrm); });
-    ActionOpeners::add("atPayIn", [] { ShowMdiChild(PayInFrm); });
-    ActionOpeners::add("atPayInSearch", [] { ShowMdiChild(PayInSearchFrm); });
-    ActionOpeners::add("atPayOut", [] { ShowMdiChild(PayOutFrm); });
-    ActionOpeners::add("atPayOutSearch", [] { ShowMdiChild(PayOutSearchFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
