@@ -5,6 +5,8 @@
 #include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
+#include "documents/PayInFrm.h"
+#include "documents/PayOutFrm.h"
 #include "documents/PurchaseInFrm.h"
 #include "documents/SaleOutFrm.h"
 #include "documents/StoreCheckExFrm.h"
@@ -25,6 +27,9 @@
 #include "masterdata/TypeTreeFrm.h"
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/AppException.h"
+#include "searches/ChangePriceSearchFrm.h"
+#include "searches/PayInSearchFrm.h"
+#include "searches/PayOutSearchFrm.h"
 #include "searches/CheckSearchFrm.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
@@ -103,6 +108,11 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
+    ActionOpeners::add("atChangePriceSearch", [] { ShowMdiChild(ChangePriceSearchFrm); });
+    ActionOpeners::add("atPayIn", [] { ShowMdiChild(PayInFrm); });
+    ActionOpeners::add("atPayInSearch", [] { ShowMdiChild(PayInSearchFrm); });
+    ActionOpeners::add("atPayOut", [] { ShowMdiChild(PayOutFrm); });
+    ActionOpeners::add("atPayOutSearch", [] { ShowMdiChild(PayOutSearchFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
