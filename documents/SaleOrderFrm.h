@@ -1,0 +1,36 @@
+#pragma once
+
+#include "documents/OrderFrm.h"
+
+class QDateEdit;
+
+// "批发订单": what is to be sold to a customer, priced by the order's wholesale level.
+class TSaleOrderFrm : public TOrderFrm
+{
+    Q_OBJECT
+public:
+    explicit TSaleOrderFrm(QWidget *parent = nullptr);
+    ~TSaleOrderFrm() override;
+
+    void SendMessage(int message) override;
+
+    QDateEdit *ddeDeliveryDate = nullptr;
+    QLineEdit *ddeDeliveryPlace = nullptr;
+    QComboBox *dcmbWholesale_Type = nullptr;
+
+protected:
+    void buildHeader(QGridLayout *header) override;
+    QString partnerSql() const override;
+    QString materialSql() const override;
+    void HeaderDefaults(Recordset &master) override;
+
+    void WMMaterialChanged();
+    void dcmbWholesale_TypePropertiesEditValueChanged();
+
+private:
+    int levelPosition() const;              // -1 when the header's level is none of the list
+
+    bool m_levelChanging = false;
+};
+
+extern TSaleOrderFrm *SaleOrderFrm;
