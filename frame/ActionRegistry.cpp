@@ -8,6 +8,8 @@
 #include "documents/PayInFrm.h"
 #include "documents/PayOutFrm.h"
 #include "documents/PurchaseInFrm.h"
+#include "documents/PurchaseOrderFrm.h"
+#include "documents/SaleOrderFrm.h"
 #include "documents/SaleOutFrm.h"
 #include "documents/StoreCheckExFrm.h"
 #include "documents/StoreCheckFrm.h"
@@ -108,6 +110,8 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
+    ActionOpeners::add("atPurchaseOrder", [] { ShowMdiChild(PurchaseOrderFrm); });
+    ActionOpeners::add("atSaleOrder", [] { ShowMdiChild(SaleOrderFrm); });
     ActionOpeners::add("atChangePriceSearch", [] { ShowMdiChild(ChangePriceSearchFrm); });
     ActionOpeners::add("atPayIn", [] { ShowMdiChild(PayInFrm); });
     ActionOpeners::add("atPayInSearch", [] { ShowMdiChild(PayInSearchFrm); });
