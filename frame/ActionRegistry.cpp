@@ -33,8 +33,10 @@
 #include "searches/PayInSearchFrm.h"
 #include "searches/PayOutSearchFrm.h"
 #include "searches/CheckSearchFrm.h"
+#include "searches/PurOrderSearchFrm.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
+#include "searches/SaleOrderSearchFrm.h"
 #include "searches/SaleOutSearchFrm.h"
 #include "searches/SaleOutXSearchFrm.h"
 #include "searches/StoreInSearchFrm.h"
@@ -110,6 +112,8 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
+    ActionOpeners::add("atPurchaseOrderSearch", [] { ShowMdiChild(PurOrderSearchFrm); });
+    ActionOpeners::add("atSaleOrderSearch", [] { ShowMdiChild(SaleOrderSearchFrm); });
     ActionOpeners::add("atPurchaseOrder", [] { ShowMdiChild(PurchaseOrderFrm); });
     ActionOpeners::add("atSaleOrder", [] { ShowMdiChild(SaleOrderFrm); });
     ActionOpeners::add("atChangePriceSearch", [] { ShowMdiChild(ChangePriceSearchFrm); });
