@@ -120,6 +120,7 @@ void TDocumentFrm::FormCreate()
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction *action : {atNewNote, atNew, atDelete, atSave, atHang, atExport, atPrint, atClose})
         m_toolBar->addAction(action);
+    atHang->setVisible(m_kind.posted);
     if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(atPrint))) {
         button->setMenu(pmPrint);
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -185,6 +186,8 @@ void TDocumentFrm::LoadLookups()
 void TDocumentFrm::loadOperators()
 {
     Query &query = CommonDm->qryPublic;
+    if (!cmbOperator)
+        return;
     query.close();
     query.setSql(QStringLiteral("select distinct Operator from OperateMst"));
     query.open();
@@ -443,7 +446,7 @@ void TDocumentFrm::StartDocument()
     if (qryMaster && (PublicObj->HasPendingChanges(qryMaster.get()) || PublicObj->HasPendingChanges(qryDetail.get()))
         && !Dialogs::ask(QStringLiteral("当前数据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
         return;
-    qryMaster = openSet(QStringLiteral("select * from OperateMst Where 1>1"));
+    qryMaster = openSet(QStringLiteral("select * from %1 Where 1>1").arg(m_kind.masterTable));
     qryDetail = openSet(QStringLiteral("select * from %1 Where 1>1").arg(m_kind.detailView));
     attachRecordsets();
     qryMaster->append();
@@ -490,7 +493,7 @@ void TDocumentFrm::LineDefaults(Recordset &detail)
         throw AppException(QStringLiteral("还没有开单，无法增加明细！"));
     }
     detail.setValue(m_kind.detailKey, NewGuidText());
-    detail.setValue(QStringLiteral("OperateMst_ID"), qryMaster->value(QStringLiteral("OperateMst_ID")));
+    detail.setValue(m_kind.masterKey, qryMaster->value(m_kind.masterKey));
     detail.setValue(QStringLiteral("Color"), QString());
     detail.setValue(QStringLiteral("Spec"), QString());
     for (const char *field : {"Price", "Qty", "Amount"}) {
@@ -770,12 +773,13 @@ void TDocumentFrm::SaveTransaction(bool post)
     DisableEditing();
     try {
         connection.beginTrans();
-        lockForSave();
+        if (m_kind.posted)
+            lockForSave();
         const RecordsetPtr master = DataManage->GetChanges(*qryMaster);
-        DataManage->ApplyChanges(QStringLiteral("OperateMst"), *master);
+        DataManage->ApplyChanges(m_kind.masterTable, *master);
         const RecordsetPtr detail = DataManage->GetChanges(*qryDetail);
         DataManage->ApplyChanges(m_kind.detailTable, *detail);
-        if (post)
+        if (post && m_kind.posted)
             PostDocument(qryMaster->text(QStringLiteral("OperateMst_ID")));
         connection.commitTrans();
     } catch (...) {
@@ -787,6 +791,8 @@ void TDocumentFrm::SaveTransaction(bool post)
     }
     qryMaster->acceptChanges();
     qryDetail->acceptChanges();
+    if (!m_kind.posted)
+        EnableEditing();
     restoreKeptLine();
     Dialogs::info(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"), this);
 }
@@ -797,13 +803,14 @@ void TDocumentFrm::atSaveExecute()
         return;
     m_hanging = false;
     SaveChecks();
-    PostedCheck();
+    if (m_kind.posted)
+        PostedCheck();
     SaveTransaction(true);
 }
 
 void TDocumentFrm::Hang()
 {
-    if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
+    if (!m_kind.posted || !qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
         return;
     m_hanging = true;
     SaveChecks();
@@ -839,8 +846,9 @@ void TDocumentFrm::OpenDocument(const QString &operateMstId)
 {
     cgdSingle->setUpdatesEnabled(false);
     try {
-        qryMaster = openSet(QStringLiteral("select * from OperateMst Where OperateMst_ID=") + Sql::quoted(operateMstId));
-        qryDetail = openSet(QStringLiteral("select * from %1 Where OperateMst_ID=").arg(m_kind.detailView)
+        qryMaster = openSet(QStringLiteral("select * from %1 Where %2=").arg(m_kind.masterTable, m_kind.masterKey)
+                            + Sql::quoted(operateMstId));
+        qryDetail = openSet(QStringLiteral("select * from %1 Where %2=").arg(m_kind.detailView, m_kind.masterKey)
                             + Sql::quoted(operateMstId) + QStringLiteral(" order by Rec_No"));
         attachRecordsets();
     } catch (...) {

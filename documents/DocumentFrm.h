@@ -39,6 +39,11 @@ public:
         QString detailTable = QStringLiteral("OperateDtl");
         QString detailView = QStringLiteral("uv_OperateDtl");
         QString detailKey = QStringLiteral("OperateDtl_ID");
+        QString masterTable = QStringLiteral("OperateMst");
+        QString masterKey = QStringLiteral("OperateMst_ID");
+        // Stored documents are hung, then posted and frozen; without posting (orders) a save
+        // only stores and the document stays editable.
+        bool posted = true;
     };
 
     // Reopen: loads a stored document for editing.
