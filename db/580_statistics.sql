@@ -1,0 +1,213 @@
+-- Statistics over the posted documents (see STOCK.md). Every procedure takes a date range whose
+-- to-date counts as a whole day; a null bound leaves that side open. A null warehouse means all
+-- warehouses. Amounts of trade lines are after the document's discount; costs are the lines'
+-- booked Cost_Price (real) and the material's Std_Price (standard). Result columns keep the
+-- letter case the windows name them with.
+
+-- Posted lines of a kind in the range, with their partner, warehouse and figures.
+create or replace function udf_StatisticsLines(p_CodeType varchar, p_FromDate timestamp, p_ToDate timestamp,
+                                               p_DeptID varchar)
+returns table (Customer_ID varchar, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
+               Qty numeric, Amount numeric, Real_Cost numeric, Std_Cost numeric)
+language sql
+stable
+as $$
+    select m.Customer_ID, m.Operate_Type, d.Material_ID, d.Color, d.Spec,
+           coalesce(d.Qty, 0),
+           coalesce(d.Amount, 0) * coalesce(m.Discount, 100) / 100,
+           coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0),
+           coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)
+      from OperateMst m
+      join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
+      left join Material t on t.Material_ID = d.Material_ID
+     where m.Is_Hung = false
+       and m.Code_Type = p_CodeType
+       and (p_FromDate is null or m.Operate_Date >= p_FromDate::date)
+       and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
+       and (p_DeptID is null or m.Department_ID = p_DeptID)
+$$;
+
+-- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
+-- documents included) and closing balance, so that final = begin + trade - payments.
+create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
+                                                 p_FromDate timestamp, p_ToDate timestamp)
+returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
+               Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric)
+language sql
+stable
+as $$
+    with docs as (
+        select m.Customer_ID, m.Operate_Date, udf_ThisAmount(m.OperateMst_ID) as Amount,
+               udf_ThisPay(m.OperateMst_ID) as Paid
+          from OperateMst m
+         where m.Is_Hung = false and m.Code_Type = p_CodeType
+    ), figures as (
+        select c.Customer_ID, c.Customer_No, c.Customer_Name, coalesce(c.Is_Deleted, false) as Is_Deleted,
+               coalesce(c.Init_Amount, 0)
+                 + coalesce((select sum(x.Amount - x.Paid) from docs x
+                              where x.Customer_ID = c.Customer_ID
+                                and p_FromDate is not null and x.Operate_Date < p_FromDate::date), 0)
+                 - coalesce((select sum(y.Amount) from Pay y
+                              where y.Customer_ID = c.Customer_ID
+                                and p_FromDate is not null and y.Pay_Date < p_FromDate::date), 0) as Begin_Amount,
+               coalesce((select sum(x.Amount) from docs x
+                          where x.Customer_ID = c.Customer_ID
+                            and (p_FromDate is null or x.Operate_Date >= p_FromDate::date)
+                            and (p_ToDate is null or x.Operate_Date < p_ToDate::date + 1)), 0) as Trade_Amount,
+               coalesce((select sum(x.Paid) from docs x
+                          where x.Customer_ID = c.Customer_ID
+                            and (p_FromDate is null or x.Operate_Date >= p_FromDate::date)
+                            and (p_ToDate is null or x.Operate_Date < p_ToDate::date + 1)), 0)
+                 + coalesce((select sum(y.Amount) from Pay y
+                              where y.Customer_ID = c.Customer_ID
+                                and (p_FromDate is null or y.Pay_Date >= p_FromDate::date)
+                                and (p_ToDate is null or y.Pay_Date < p_ToDate::date + 1)), 0) as Pay_Amount
+          from Customer c
+         where c.Customer_Type = p_CustomerType
+    )
+    select f.Customer_ID, f.Customer_No, f.Customer_Name, round(f.Begin_Amount, 6), round(f.Trade_Amount, 6),
+           round(f.Pay_Amount, 6)
+      from figures f
+     where not f.Is_Deleted or f.Begin_Amount <> 0 or f.Trade_Amount <> 0 or f.Pay_Amount <> 0
+$$;
+
+create or replace function usp_SaleCustomerTotal(p_FromDate timestamp, p_ToDate timestamp)
+returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" numeric, "Sale_Out" numeric,
+               "Real_Cost" numeric, "Real_Profit" numeric, "Std_Cost" numeric, "Std_Profit" numeric,
+               "Pay_In" numeric, "final_Amount" numeric)
+language sql
+stable
+as $$
+    with costs as (
+        select l.Customer_ID, sum(l.Real_Cost) as Real_Cost, sum(l.Std_Cost) as Std_Cost
+          from udf_StatisticsLines('XF', p_FromDate, p_ToDate, null) l
+         group by l.Customer_ID
+    )
+    select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount,
+           round(coalesce(k.Real_Cost, 0), 6), round(p.Trade_Amount - coalesce(k.Real_Cost, 0), 6),
+           round(coalesce(k.Std_Cost, 0), 6), round(p.Trade_Amount - coalesce(k.Std_Cost, 0), 6),
+           p.Pay_Amount, p.Begin_Amount + p.Trade_Amount - p.Pay_Amount
+      from udf_PartnerStatistics('客户', 'XF', p_FromDate, p_ToDate) p
+      left join costs k on k.Customer_ID = p.Customer_ID
+     order by p.Customer_No
+$$;
+
+create or replace function usp_PurchaseProviderTotal(p_FromDate timestamp, p_ToDate timestamp)
+returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" numeric, "Purchase_In" numeric,
+               "Pay_Out" numeric, "final_Amount" numeric)
+language sql
+stable
+as $$
+    select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount, p.Pay_Amount,
+           p.Begin_Amount + p.Trade_Amount - p.Pay_Amount
+      from udf_PartnerStatistics('供应商', 'GS', p_FromDate, p_ToDate) p
+     order by p.Customer_No
+$$;
+
+create or replace function usp_SaleProductTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
+returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext, "Unit_Name" citext,
+               "Qty" numeric, "Amount" numeric, "Real_Cost" numeric, "Real_Profit" numeric, "Std_Cost" numeric,
+               "Std_Profit" numeric)
+language sql
+stable
+as $$
+    select t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name,
+           sum(l.Qty), round(sum(l.Amount), 6), round(sum(l.Real_Cost), 6), round(sum(l.Amount - l.Real_Cost), 6),
+           round(sum(l.Std_Cost), 6), round(sum(l.Amount - l.Std_Cost), 6)
+      from udf_StatisticsLines('XF', p_FromDate, p_ToDate, p_DeptID) l
+      left join Material t on t.Material_ID = l.Material_ID
+      left join Unit u on u.Unit_ID = t.Unit_ID
+     group by l.Material_ID, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name
+     order by t.Material_No, l.Color, l.Spec
+$$;
+
+create or replace function usp_PurchaseMaterialTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
+returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext, "Unit_Name" citext,
+               "Qty" numeric, "Amount" numeric)
+language sql
+stable
+as $$
+    select t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name, sum(l.Qty), round(sum(l.Amount), 6)
+      from udf_StatisticsLines('GS', p_FromDate, p_ToDate, p_DeptID) l
+      left join Material t on t.Material_ID = l.Material_ID
+      left join Unit u on u.Unit_ID = t.Unit_ID
+     group by l.Material_ID, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name
+     order by t.Material_No, l.Color, l.Spec
+$$;
+
+-- Stock-in or stock-out documents by their type caption and goods.
+create or replace function udf_StoreMoveTotal(p_CodeType varchar, p_FromDate timestamp, p_ToDate timestamp,
+                                              p_DeptID varchar)
+returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
+               "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
+language sql
+stable
+as $$
+    select l.Operate_Type, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name,
+           sum(l.Qty), round(sum(l.Real_Cost), 6), round(sum(l.Std_Cost), 6)
+      from udf_StatisticsLines(p_CodeType, p_FromDate, p_ToDate, p_DeptID) l
+      left join Material t on t.Material_ID = l.Material_ID
+      left join Unit u on u.Unit_ID = t.Unit_ID
+     group by l.Operate_Type, l.Material_ID, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name
+     order by l.Operate_Type, t.Material_No, l.Color, l.Spec
+$$;
+
+create or replace function usp_StoreInTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
+returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
+               "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
+language sql
+stable
+as $$
+    select * from udf_StoreMoveTotal('RK', p_FromDate, p_ToDate, p_DeptID)
+$$;
+
+create or replace function usp_StoreOutTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
+returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
+               "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
+language sql
+stable
+as $$
+    select * from udf_StoreMoveTotal('CK', p_FromDate, p_ToDate, p_DeptID)
+$$;
+
+-- Opening stock, stock coming in, stock going out and closing stock of each goods of the
+-- warehouse, from the movements of every posted document at their booked cost. A line moving
+-- goods into the warehouse (Store_Dir x Qty > 0) counts as income, any other as issue, so that
+-- final = opening + income - issue. Goods without stock and without movement are left out.
+create or replace function usp_IOSReport(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
+returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
+               "Init_Qty" numeric, "Init_Amount" numeric, "In_Qty" numeric, "In_Amount" numeric,
+               "Out_Qty" numeric, "Out_Amount" numeric, "Final_Qty" numeric, "Final_Amount" numeric)
+language sql
+stable
+as $$
+    with moves as (
+        select d.Material_ID, d.Color, d.Spec,
+               p_FromDate is not null and m.Operate_Date < p_FromDate::date as Before_Range,
+               m.Store_Dir * coalesce(d.Qty, 0) as Qty,
+               m.Store_Dir * coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0) as Amount
+          from OperateMst m
+          join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
+         where m.Is_Hung = false
+           and m.Store_Dir in (1, -1)
+           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
+           and (p_DeptID is null or m.Department_ID = p_DeptID)
+    ), figures as (
+        select v.Material_ID, v.Color, v.Spec,
+               coalesce(sum(v.Qty) filter (where v.Before_Range), 0) as Init_Qty,
+               coalesce(sum(v.Amount) filter (where v.Before_Range), 0) as Init_Amount,
+               coalesce(sum(v.Qty) filter (where not v.Before_Range and v.Qty > 0), 0) as In_Qty,
+               coalesce(sum(v.Amount) filter (where not v.Before_Range and v.Qty > 0), 0) as In_Amount,
+               coalesce(-sum(v.Qty) filter (where not v.Before_Range and v.Qty < 0), 0) as Out_Qty,
+               coalesce(-sum(v.Amount) filter (where not v.Before_Range and v.Qty < 0), 0) as Out_Amount
+          from moves v
+         group by v.Material_ID, v.Color, v.Spec
+    )
+    select t.Material_No, t.Material_Name, f.Color, f.Spec,
+           f.Init_Qty, round(f.Init_Amount, 6), f.In_Qty, round(f.In_Amount, 6), f.Out_Qty, round(f.Out_Amount, 6),
+           f.Init_Qty + f.In_Qty - f.Out_Qty, round(f.Init_Amount + f.In_Amount - f.Out_Amount, 6)
+      from figures f
+      left join Material t on t.Material_ID = f.Material_ID
+     where f.Init_Qty <> 0 or f.Init_Amount <> 0 or f.In_Qty <> 0 or f.Out_Qty <> 0
+     order by t.Material_No, f.Color, f.Spec
+$$;
