@@ -30,18 +30,25 @@
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/AppException.h"
 #include "searches/ChangePriceSearchFrm.h"
+#include "searches/IOSReportFrm.h"
 #include "searches/PayInSearchFrm.h"
 #include "searches/PayOutSearchFrm.h"
 #include "searches/CheckSearchFrm.h"
 #include "searches/PurOrderSearchFrm.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
+#include "searches/PurchaseMaterialTotalFrm.h"
+#include "searches/PurchaseProviderTotalFrm.h"
+#include "searches/SaleCustomerTotalFrm.h"
 #include "searches/SaleOrderSearchFrm.h"
 #include "searches/SaleOutSearchFrm.h"
 #include "searches/SaleOutXSearchFrm.h"
+#include "searches/SaleProductTotalFrm.h"
 #include "searches/StoreInSearchFrm.h"
+#include "searches/StoreInTotalFrm.h"
 #include "searches/StoreInXSearchFrm.h"
 #include "searches/StoreOutSearchFrm.h"
+#include "searches/StoreOutTotalFrm.h"
 #include "searches/StoreOutXSearchFrm.h"
 #include "searches/StoreSearchFrm.h"
 
@@ -121,6 +128,13 @@ void registerActionOpeners()
     ActionOpeners::add("atPayInSearch", [] { ShowMdiChild(PayInSearchFrm); });
     ActionOpeners::add("atPayOut", [] { ShowMdiChild(PayOutFrm); });
     ActionOpeners::add("atPayOutSearch", [] { ShowMdiChild(PayOutSearchFrm); });
+    ActionOpeners::add("atTotalByCustomer", [] { ShowMdiChild(SaleCustomerTotalFrm); });
+    ActionOpeners::add("atTotalByProduct", [] { ShowMdiChild(SaleProductTotalFrm); });
+    ActionOpeners::add("atTotalByProvider", [] { ShowMdiChild(PurchaseProviderTotalFrm); });
+    ActionOpeners::add("atTotalByMaterial", [] { ShowMdiChild(PurchaseMaterialTotalFrm); });
+    ActionOpeners::add("atStoreInTotal", [] { ShowMdiChild(StoreInTotalFrm); });
+    ActionOpeners::add("atStoreOutTotal", [] { ShowMdiChild(StoreOutTotalFrm); });
+    ActionOpeners::add("atIOSReport", [] { ShowMdiChild(IOSReportFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });

@@ -1,5 +1,6 @@
 #include "support/DbTest.h"
 
+#include "frame/ActionRegistry.h"
 #include "frame/MdiChild.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -357,6 +358,7 @@ TEST_F(StatisticsTest, FailingProcedureLeavesTheGridEmpty)
 
 TEST_F(StatisticsTest, ColourAndSpecFollowTheWarehouseFlags)
 {
+    postMonth();
     struct Case
     {
         bool color;
@@ -372,6 +374,10 @@ TEST_F(StatisticsTest, ColourAndSpecFollowTheWarehouseFlags)
             EXPECT_EQ(visible.contains(window->cgdSingle->columnOf(QStringLiteral("Color"))), c.color);
             EXPECT_EQ(visible.contains(window->cgdSingle->columnOf(QStringLiteral("Spec"))), c.spec);
             EXPECT_EQ(window->cgdSingle->rowCount(), 0);
+            browse(window, Jan1, Jan31);
+            const QList<int> shown = window->cgdSingle->visibleColumns();
+            EXPECT_EQ(shown.contains(window->cgdSingle->columnOf(QStringLiteral("Color"))), c.color);
+            EXPECT_EQ(shown.contains(window->cgdSingle->columnOf(QStringLiteral("Spec"))), c.spec);
         }
         CloseAllMdiChildren();
     }
@@ -401,5 +407,37 @@ TEST_F(StatisticsTest, WarehouseSentByEachWindow)
         if (window->rbAll)
             (c.allWarehouses ? window->rbAll : window->rbCurrent)->setChecked(true);
         EXPECT_TRUE(window->BrowseSql(Jan1, Jan31).endsWith(c.argument)) << window->BrowseSql(Jan1, Jan31).toStdString();
+    }
+}
+
+TEST_F(StatisticsTest, MainActionsOpenOneWindowEachStartingEmpty)
+{
+    struct Case
+    {
+        const char *action;
+        const char *caption;
+        std::function<TStatisticsFrm *()> instance;
+    };
+    const Case cases[] = {
+        {"atTotalByCustomer", "销售客户统计", [] { return SaleCustomerTotalFrm; }},
+        {"atTotalByProduct", "销售产品统计", [] { return SaleProductTotalFrm; }},
+        {"atTotalByProvider", "采购供应商统计", [] { return PurchaseProviderTotalFrm; }},
+        {"atTotalByMaterial", "采购原料统计", [] { return PurchaseMaterialTotalFrm; }},
+        {"atStoreInTotal", "商品入库统计", [] { return StoreInTotalFrm; }},
+        {"atStoreOutTotal", "商品出库统计", [] { return StoreOutTotalFrm; }},
+        {"atIOSReport", "进销存统计", [] { return IOSReportFrm; }},
+    };
+    postMonth();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        ActionOpeners::open(QString::fromUtf8(c.action));
+        TStatisticsFrm *window = c.instance();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(window->deFromDate->date(), QDate::currentDate());
+        EXPECT_EQ(window->cgdSingle->rowCount(), 0);
+        EXPECT_EQ(window->cgdSingle->columnCount(), int(window->kind().columns.size()));
+        ActionOpeners::open(QString::fromUtf8(c.action));
+        EXPECT_EQ(c.instance(), window);
     }
 }
