@@ -61,9 +61,12 @@ void TStatisticsFrm::FormCreate()
 
 void TStatisticsFrm::buildWindow()
 {
-    atBrowse = MakeWindowAction(this, QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"), &TStatisticsFrm::atBrowseExecute);
-    atExport = MakeWindowAction(this, QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"), &TStatisticsFrm::atExportExecute);
-    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TStatisticsFrm::atPrintExecute);
+    atBrowse = MakeWindowAction(this, QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"),
+                                &TStatisticsFrm::atBrowseExecute);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"),
+                                &TStatisticsFrm::atExportExecute);
+    atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"),
+                               &TStatisticsFrm::atPrintExecute);
     atFind = actionWithoutHandler(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"));
     atDelete = actionWithoutHandler(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"));
 
