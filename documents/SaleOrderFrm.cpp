@@ -1,6 +1,6 @@
 #include "documents/SaleOrderFrm.h"
 
-#include "documents/SaleOutFrm.h"
+#include "documents/WholesaleLevel.h"
 #include "frame/Public.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
@@ -14,14 +14,6 @@
 #include <utility>
 
 TSaleOrderFrm *SaleOrderFrm = nullptr;
-
-namespace {
-
-// The price column of the material list and the price class of each wholesale level, by position.
-const char *const LevelColumns[] = {"Wholesale_Price", "Wholesale1_Price", "Wholesale2_Price", "Wholesale3_Price"};
-constexpr unsigned LevelClasses[] = {3, 4, 5, 6};
-
-} // namespace
 
 TSaleOrderFrm::TSaleOrderFrm(QWidget *parent)
     : TOrderFrm(QStringLiteral("批发订单"), QStringLiteral("XD"), QStringLiteral("销售订单"), QStringLiteral("xsd"),
@@ -42,7 +34,7 @@ void TSaleOrderFrm::buildHeader(QGridLayout *header)
     ddeDeliveryDate = addDateEditor(header, 1, 2, QStringLiteral("交期："), QStringLiteral("Delivery_Date"));
     ddeDeliveryPlace = addTextEditor(header, 1, 4, QStringLiteral("交地："), QStringLiteral("Delivery_Place"));
     dcmbWholesale_Type = addListEditor(header, 2, 0, QStringLiteral("批发类别："), QStringLiteral("Wholesale_Type"));
-    dcmbWholesale_Type->addItems(TSaleOutFrm::WholesaleLevels());
+    dcmbWholesale_Type->addItems(WholesaleLevel::Names());
     // Without wholesale classes the level stays fixed in every state: its holder stays disabled.
     auto *levelHolder = new QWidget(this);
     auto *levelBox = new QHBoxLayout(levelHolder);
@@ -77,12 +69,12 @@ QString TSaleOrderFrm::materialSql() const
 void TSaleOrderFrm::HeaderDefaults(Recordset &master)
 {
     TOrderFrm::HeaderDefaults(master);
-    master.setValue(QStringLiteral("Wholesale_Type"), TSaleOutFrm::WholesaleLevels().first());
+    master.setValue(QStringLiteral("Wholesale_Type"), WholesaleLevel::Names().first());
 }
 
 int TSaleOrderFrm::levelPosition() const
 {
-    return TSaleOutFrm::WholesaleLevels().indexOf(headerValue(QStringLiteral("Wholesale_Type")).toString());
+    return WholesaleLevel::Position(headerValue(QStringLiteral("Wholesale_Type")).toString());
 }
 
 void TSaleOrderFrm::SendMessage(int message)
@@ -104,45 +96,14 @@ void TSaleOrderFrm::WMMaterialChanged()
     const QString id = qryDetail->text(QStringLiteral("Material_ID"));
     if (id.isEmpty())
         return;
-    double price = before;
-    const int position = levelPosition();
-    if (position >= 0) {
-        const int key = qryMaterial->fieldIndex(QStringLiteral("Material_ID"));
-        const int column = qryMaterial->fieldIndex(QLatin1String(LevelColumns[position]));
-        for (int r = 0; r < qryMaterial->recordCount(); ++r) {
-            if (qryMaterial->valueAt(r, key).toString() == id)
-                price = qryMaterial->valueAt(r, column).toDouble();
-        }
-    }
-    qryDetail->setValue(QStringLiteral("Price"), price);
+    qryDetail->setValue(QStringLiteral("Price"), WholesaleLevel::ListPrice(*qryMaterial, id, levelPosition(), before));
     qryDetail->post();
 }
 
-// Level re-pricing: each line's price read now from the database for the new level. A failed
-// read stops the walk; the lines before it keep their new prices.
+// Level re-pricing of every line.
 void TSaleOrderFrm::dcmbWholesale_TypePropertiesEditValueChanged()
 {
     if (!qryDetail || qryDetail->isEmpty())
         return;
-    const int position = levelPosition();
-    qryDetail->post();
-    const Recordset::Bookmark current = qryDetail->bookmark();
-    cgdSingle->setUpdatesEnabled(false);
-    try {
-        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
-            if (position < 0)
-                continue;
-            const double price = PublicObj->GetMaterialPrice(qryDetail->text(QStringLiteral("Material_ID")),
-                                                             LevelClasses[position]);
-            qryDetail->edit();
-            qryDetail->setValue(QStringLiteral("Price"), price);
-            qryDetail->post();
-        }
-    } catch (...) {
-        qryDetail->gotoBookmark(current);
-        cgdSingle->setUpdatesEnabled(true);
-        throw;
-    }
-    qryDetail->gotoBookmark(current);
-    cgdSingle->setUpdatesEnabled(true);
+    WholesaleLevel::RepriceLines(*qryDetail, cgdSingle, levelPosition());
 }

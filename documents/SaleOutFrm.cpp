@@ -1,5 +1,6 @@
 #include "documents/SaleOutFrm.h"
 
+#include "documents/WholesaleLevel.h"
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -32,10 +33,6 @@ TDocumentFrm::DocumentKind saleOut()
     return kind;
 }
 
-// The price column of the material list and the price class of each wholesale level, by position.
-const char *const LevelColumns[] = {"Wholesale_Price", "Wholesale1_Price", "Wholesale2_Price", "Wholesale3_Price"};
-constexpr unsigned LevelClasses[] = {3, 4, 5, 6};
-
 // A read-only column that shows a text looked up for its row instead of the cell's own value.
 class LookupColumn : public QStyledItemDelegate
 {
@@ -55,13 +52,6 @@ private:
 };
 
 } // namespace
-
-const QStringList &TSaleOutFrm::WholesaleLevels()
-{
-    static const QStringList levels{QStringLiteral("普通批发"), QStringLiteral("一级批发"), QStringLiteral("二级批发"),
-                                    QStringLiteral("三级批发")};
-    return levels;
-}
 
 TSaleOutFrm::TSaleOutFrm(QWidget *parent) : TDocumentFrm(saleOut(), parent)
 {
@@ -83,7 +73,7 @@ void TSaleOutFrm::buildHeader(QGridLayout *header)
                                   QStringLiteral("%"));
     cmbOperator = addOperatorEditor(header, 1, 2, QStringLiteral("业务员："));
     dcmbWholesale_Type = addListEditor(header, 1, 4, QStringLiteral("批发类别："), QStringLiteral("Wholesale_Type"));
-    dcmbWholesale_Type->addItems(WholesaleLevels());
+    dcmbWholesale_Type->addItems(WholesaleLevel::Names());
     // Without wholesale classes the level stays fixed in every document state: its holder
     // stays disabled whatever the editor itself is set to.
     auto *levelHolder = new QWidget(this);
@@ -146,7 +136,7 @@ void TSaleOutFrm::LoadLookups()
 void TSaleOutFrm::HeaderDefaults(Recordset &master)
 {
     TDocumentFrm::HeaderDefaults(master);
-    master.setValue(QStringLiteral("Wholesale_Type"), WholesaleLevels().first());
+    master.setValue(QStringLiteral("Wholesale_Type"), WholesaleLevel::Names().first());
 }
 
 void TSaleOutFrm::CheckHeader(Recordset &master)
@@ -162,7 +152,7 @@ void TSaleOutFrm::CheckHeader(Recordset &master)
 
 int TSaleOutFrm::levelPosition() const
 {
-    return WholesaleLevels().indexOf(headerValue(QStringLiteral("Wholesale_Type")).toString());
+    return WholesaleLevel::Position(headerValue(QStringLiteral("Wholesale_Type")).toString());
 }
 
 void TSaleOutFrm::SendMessage(int message)
@@ -184,45 +174,14 @@ void TSaleOutFrm::WMMaterialChanged()
     const QString id = qryDetail->text(QStringLiteral("Material_ID"));
     if (id.isEmpty())
         return;
-    double price = before;
-    const int position = levelPosition();
-    if (position >= 0) {
-        const int key = qryMaterial->fieldIndex(QStringLiteral("Material_ID"));
-        const int column = qryMaterial->fieldIndex(QLatin1String(LevelColumns[position]));
-        for (int r = 0; r < qryMaterial->recordCount(); ++r) {
-            if (qryMaterial->valueAt(r, key).toString() == id)
-                price = qryMaterial->valueAt(r, column).toDouble();
-        }
-    }
-    qryDetail->setValue(QStringLiteral("Price"), price);
+    qryDetail->setValue(QStringLiteral("Price"), WholesaleLevel::ListPrice(*qryMaterial, id, levelPosition(), before));
     qryDetail->post();
 }
 
-// Level re-pricing: each line's price read now from the database for the new level. A failed
-// read stops the walk; the lines before it keep their new prices.
+// Level re-pricing of every line.
 void TSaleOutFrm::dcmbWholesale_TypePropertiesEditValueChanged()
 {
     if (!qryDetail || qryDetail->isEmpty())
         return;
-    const int position = levelPosition();
-    qryDetail->post();
-    const Recordset::Bookmark current = qryDetail->bookmark();
-    cgdSingle->setUpdatesEnabled(false);
-    try {
-        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
-            if (position < 0)
-                continue;
-            const double price = PublicObj->GetMaterialPrice(qryDetail->text(QStringLiteral("Material_ID")),
-                                                             LevelClasses[position]);
-            qryDetail->edit();
-            qryDetail->setValue(QStringLiteral("Price"), price);
-            qryDetail->post();
-        }
-    } catch (...) {
-        qryDetail->gotoBookmark(current);
-        cgdSingle->setUpdatesEnabled(true);
-        throw;
-    }
-    qryDetail->gotoBookmark(current);
-    cgdSingle->setUpdatesEnabled(true);
+    WholesaleLevel::RepriceLines(*qryDetail, cgdSingle, levelPosition());
 }

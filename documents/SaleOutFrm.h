@@ -15,8 +15,6 @@ public:
 
     void SendMessage(int message) override;
 
-    // The wholesale levels in list order; a level's position picks its price.
-    static const QStringList &WholesaleLevels();
 
     QDoubleSpinBox *dceDiscount = nullptr;
     QComboBox *dcmbWholesale_Type = nullptr;

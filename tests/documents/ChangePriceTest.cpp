@@ -49,7 +49,7 @@ protected:
 } // namespace
 
 // The dialog shows the stock row; the new amount and the difference follow the typed price in
-// cents. Colour and specification show only when the warehouse shows them.
+// cents. Colour and spec show only when the warehouse shows them.
 TEST_F(ChangePriceTest, LoadShowsTheRowAndTheAmountsFollowThePrice)
 {
     for (const bool shown : {false, true}) {
