@@ -58,6 +58,27 @@ QDate TDocumentSearchFrm::EditorDate(const QDateEdit *editor)
     return editor->date() == editor->minimumDate() ? QDate() : editor->date();
 }
 
+std::pair<QDate, QDate> TDocumentSearchFrm::CheckedDateRange(const QDateEdit *fromEditor, const QDateEdit *toEditor)
+{
+    const QDate from = EditorDate(fromEditor);
+    const QDate to = EditorDate(toEditor);
+    if (from.isNull())
+        throw AppException(QStringLiteral("起始日期不允许为空!"));
+    if (to.isNull())
+        throw AppException(QStringLiteral("结束日期不允许为空!"));
+    if (from > to)
+        throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
+    return {from, to};
+}
+
+QString TDocumentSearchFrm::DateRangeCondition(const QString &field, const QDateEdit *fromEditor,
+                                               const QDateEdit *toEditor)
+{
+    const auto [from, to] = CheckedDateRange(fromEditor, toEditor);
+    return field + QStringLiteral(">=") + Sql::quoted(Sql::dateText(from)) + QStringLiteral(" and ") + field
+        + QStringLiteral("<=") + Sql::quoted(Sql::dateText(to));
+}
+
 void TDocumentSearchFrm::ClearDateEditor(QDateEdit *editor)
 {
     editor->setDate(editor->minimumDate());
@@ -315,16 +336,7 @@ QString TDocumentSearchFrm::FocusedDocumentID() const
 
 void TDocumentSearchFrm::Browse()
 {
-    const QDate from = EditorDate(deFromDate);
-    const QDate to = EditorDate(deToDate);
-    if (from.isNull())
-        throw AppException(QStringLiteral("起始日期不允许为空!"));
-    if (to.isNull())
-        throw AppException(QStringLiteral("结束日期不允许为空!"));
-    if (from > to)
-        throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
-    OpenQuery(m_kind.dateFieldName + QStringLiteral(">=") + Sql::quoted(Sql::dateText(from)) + QStringLiteral(" and ")
-              + m_kind.dateFieldName + QStringLiteral("<=") + Sql::quoted(Sql::dateText(to)));
+    OpenQuery(DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate));
 }
 
 void TDocumentSearchFrm::Find()

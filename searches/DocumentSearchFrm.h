@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "frame/MdiChild.h"
 #include "platform/Query.h"
 
@@ -88,6 +90,10 @@ public:
     // The date of an editor, null while it is empty.
     static QDate EditorDate(const QDateEdit *editor);
     static void ClearDateEditor(QDateEdit *editor);
+    // The range of the two date editors; an empty or reversed range raises its message.
+    static std::pair<QDate, QDate> CheckedDateRange(const QDateEdit *fromEditor, const QDateEdit *toEditor);
+    // "field>='from' and field<='to'" of a checked range.
+    static QString DateRangeCondition(const QString &field, const QDateEdit *fromEditor, const QDateEdit *toEditor);
 
 protected:
     TDocumentSearchFrm(const SearchKind &kind, QWidget *parent);

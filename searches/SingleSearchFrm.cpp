@@ -157,16 +157,7 @@ void TSingleSearchFrm::Reopen(const QString &keyValue)
 
 void TSingleSearchFrm::Browse()
 {
-    const QDate from = TDocumentSearchFrm::EditorDate(deFromDate);
-    const QDate to = TDocumentSearchFrm::EditorDate(deToDate);
-    if (from.isNull())
-        throw AppException(QStringLiteral("起始日期不允许为空!"));
-    if (to.isNull())
-        throw AppException(QStringLiteral("结束日期不允许为空!"));
-    if (from > to)
-        throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
-    OpenQuery(m_kind.dateFieldName + QStringLiteral(">=") + Sql::quoted(Sql::dateText(from)) + QStringLiteral(" and ")
-              + m_kind.dateFieldName + QStringLiteral("<=") + Sql::quoted(Sql::dateText(to)));
+    OpenQuery(TDocumentSearchFrm::DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate));
 }
 
 void TSingleSearchFrm::Find()

@@ -163,14 +163,7 @@ QString TStatisticsFrm::BrowseSql(const QDate &from, const QDate &to) const
 
 void TStatisticsFrm::atBrowseExecute()
 {
-    const QDate from = TDocumentSearchFrm::EditorDate(deFromDate);
-    const QDate to = TDocumentSearchFrm::EditorDate(deToDate);
-    if (from.isNull())
-        throw AppException(QStringLiteral("起始日期不允许为空!"));
-    if (to.isNull())
-        throw AppException(QStringLiteral("结束日期不允许为空!"));
-    if (from > to)
-        throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
+    const auto [from, to] = TDocumentSearchFrm::CheckedDateRange(deFromDate, deToDate);
     try {
         showRows(nullptr);
         showRows(CommonDm->ADOCnt.query(BrowseSql(from, to)));
