@@ -12,8 +12,6 @@ public:
     explicit TSaleOrderFrm(QWidget *parent = nullptr);
     ~TSaleOrderFrm() override;
 
-    void SendMessage(int message) override;
-
     QDateEdit *ddeDeliveryDate = nullptr;
     QLineEdit *ddeDeliveryPlace = nullptr;
     QComboBox *dcmbWholesale_Type = nullptr;
@@ -24,7 +22,7 @@ protected:
     QString materialSql() const override;
     void HeaderDefaults(Recordset &master) override;
 
-    void WMMaterialChanged();
+    void MaterialLookUpValue(Recordset &detail, int materialRow) override;
     void dcmbWholesale_TypePropertiesEditValueChanged();
 
 private:

@@ -155,27 +155,13 @@ int TSaleOutFrm::levelPosition() const
     return WholesaleLevel::Position(headerValue(QStringLiteral("Wholesale_Type")).toString());
 }
 
-void TSaleOutFrm::SendMessage(int message)
+// A found material is priced by the header's level; an unknown code clears the price.
+void TSaleOutFrm::MaterialLookUpValue(Recordset &detail, int materialRow)
 {
-    if (message == WM_MATERIALCHANGED)
-        WMMaterialChanged();
+    if (materialRow < 0)
+        TDocumentFrm::MaterialLookUpValue(detail, materialRow);
     else
-        TDocumentFrm::SendMessage(message);
-}
-
-// The look-up of the shared window, priced by the header's level from the material list; with
-// no level the line keeps the price it had.
-void TSaleOutFrm::WMMaterialChanged()
-{
-    if (!qryDetail || qryDetail->isEmpty())
-        return;
-    const double before = qryDetail->number(QStringLiteral("Price"));
-    MaterialLookUp();
-    const QString id = qryDetail->text(QStringLiteral("Material_ID"));
-    if (id.isEmpty())
-        return;
-    qryDetail->setValue(QStringLiteral("Price"), WholesaleLevel::ListPrice(*qryMaterial, id, levelPosition(), before));
-    qryDetail->post();
+        WholesaleLevel::LookUpPrice(detail, *qryMaterial, materialRow, levelPosition());
 }
 
 // Level re-pricing of every line.

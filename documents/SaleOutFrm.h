@@ -13,8 +13,6 @@ public:
     explicit TSaleOutFrm(QWidget *parent = nullptr);
     ~TSaleOutFrm() override;
 
-    void SendMessage(int message) override;
-
 
     QDoubleSpinBox *dceDiscount = nullptr;
     QComboBox *dcmbWholesale_Type = nullptr;
@@ -27,7 +25,7 @@ protected:
     void HeaderDefaults(Recordset &master) override;
     void CheckHeader(Recordset &master) override;
 
-    void WMMaterialChanged();
+    void MaterialLookUpValue(Recordset &detail, int materialRow) override;
     void dcmbWholesale_TypePropertiesEditValueChanged();
 
 private:

@@ -25,18 +25,12 @@ int Position(const QString &name)
     return int(Names().indexOf(name));
 }
 
-double ListPrice(const Recordset &materials, const QString &materialId, int position, double fallback)
+void LookUpPrice(Recordset &line, const Recordset &materials, int materialRow, int position)
 {
     if (position < 0)
-        return fallback;
-    const int key = materials.fieldIndex(QStringLiteral("Material_ID"));
+        return;
     const int column = materials.fieldIndex(QLatin1String(LevelColumns[position]));
-    double price = fallback;
-    for (int r = 0; r < materials.recordCount(); ++r) {
-        if (materials.valueAt(r, key).toString() == materialId)
-            price = materials.valueAt(r, column).toDouble();
-    }
-    return price;
+    line.setValue(QStringLiteral("Price"), materials.valueAt(materialRow, column).toDouble());
 }
 
 void RepriceLines(Recordset &lines, GridView *grid, int position)

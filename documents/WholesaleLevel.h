@@ -12,9 +12,9 @@ namespace WholesaleLevel {
 const QStringList &Names();
 int Position(const QString &name);   // -1 when the name is none of the levels
 
-// The level's price of a material from the window's material list; `fallback` when the level
-// is none of the list.
-double ListPrice(const Recordset &materials, const QString &materialId, int position, double fallback);
+// The look-up's price of a found material (row `materialRow` of the window's material list):
+// the level's price column; with no level the line keeps the price it has.
+void LookUpPrice(Recordset &line, const Recordset &materials, int materialRow, int position);
 
 // Every line priced anew from the database for the level. A failed read stops the walk; the
 // lines before it keep their new prices.
