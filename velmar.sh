@@ -5,6 +5,7 @@
 #
 #   ./velmar.sh start     set everything up, then start build/Store
 #   ./velmar.sh test      set everything up, then run the tests
+#   ./velmar.sh bench     set everything up, then run the benchmarks (scratch databases)
 #   ./velmar.sh db        only the database part (server, role, POS, settings)
 #   ./velmar.sh build     only install and build
 #   ./velmar.sh stop      stop the project's database server
@@ -315,6 +316,25 @@ cmd_test() {
     exec ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
 }
 
+# The benchmark programs reach the server as the tests do; each makes its own scratch data.
+cmd_bench() {
+    install_packages
+    setup_db
+    build
+    export POS_TEST_SERVER="localhost\\$PG_PORT"
+    export POS_TEST_USER=$DB_USER
+    export POS_TEST_PASSWORD=$DB_PASSWORD
+    export QT_QPA_PLATFORM=offscreen
+    local bench found=0
+    for bench in "$ROOT"/build/bench/*Bench; do
+        [[ -x $bench ]] || continue
+        found=1
+        log "benchmark: $(basename "$bench")"
+        "$bench"
+    done
+    [[ $found == 1 ]] || log "no benchmark programs are built"
+}
+
 cmd_resetdb() {
     install_packages
     server_up
@@ -324,13 +344,14 @@ cmd_resetdb() {
 }
 
 usage() {
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
 case ${1:-} in
     start)   shift; cmd_start "$@" ;;
     test)    cmd_test ;;
+    bench)   cmd_bench ;;
     db)      install_packages; setup_db ;;
     build)   install_packages; build ;;
     stop)    stop_server ;;

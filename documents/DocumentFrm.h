@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/MaterialPickerHost.h"
+#include "masterdata/MaterialPickerHost.h"
 #include "frame/MdiChild.h"
 #include "platform/Recordset.h"
 

@@ -1,6 +1,6 @@
 #include "frame/MainFrm.h"
 
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/CommonDm.h"
 #include "frame/Dialogs.h"
 #include "frame/FlashFrm.h"

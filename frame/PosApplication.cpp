@@ -2,8 +2,19 @@
 
 #include "frame/Dialogs.h"
 #include "platform/AppException.h"
+#include "platform/UiHooks.h"
 
-PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    UiHooks::setErrorReporter(&PosApplication::showError);
+    UiHooks::setFileChoosers(
+        [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
+            return Dialogs::openFileName(caption, filter, directory, owner);
+        },
+        [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
+            return Dialogs::saveFileName(caption, filter, directory, owner);
+        });
+}
 
 bool PosApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -6,7 +6,7 @@
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
-#include "documents/MaterialPickerHost.h"
+#include "masterdata/MaterialPickerHost.h"
 #include "masterdata/TypeTreeFrm.h"
 #include "platform/AppException.h"
 #include "platform/DbTreeList.h"

@@ -1,6 +1,6 @@
 #include "platform/GridView.h"
 
-#include "frame/PosApplication.h"
+#include "platform/UiHooks.h"
 #include "platform/AppException.h"
 
 #include <QHeaderView>
@@ -33,7 +33,7 @@ bool guarded(Step step)
         step();
         return true;
     } catch (const std::exception &error) {
-        PosApplication::showError(error);
+        UiHooks::reportError(error);
     }
     return false;
 }

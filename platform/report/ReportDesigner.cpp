@@ -1,6 +1,6 @@
 #include "platform/report/ReportDesigner.h"
 
-#include "frame/Dialogs.h"
+#include "platform/UiHooks.h"
 #include "platform/AppException.h"
 
 #include <QBoxLayout>
@@ -647,7 +647,7 @@ void ReportDesigner::pickPicture()
     ReportObject *o = object();
     if (!o)
         return;
-    const QString path = Dialogs::openFileName(QStringLiteral("选择图片"),
+    const QString path = UiHooks::openFileName(QStringLiteral("选择图片"),
                                                QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"), {}, this);
     if (path.isEmpty())
         return;
@@ -672,7 +672,7 @@ void ReportDesigner::saveReport(bool saveAs)
     } else {
         QString path = m_report.fileName();
         if (saveAs || path.isEmpty())
-            path = Dialogs::saveFileName(QStringLiteral("另存为..."), QStringLiteral("报表风格 (*.*)"), path, this);
+            path = UiHooks::saveFileName(QStringLiteral("另存为..."), QStringLiteral("报表风格 (*.*)"), path, this);
         if (!path.isEmpty()) {
             m_report.saveToFile(path);
             m_report.setFileName(path);
@@ -691,7 +691,7 @@ void ReportDesigner::newReport()
 
 void ReportDesigner::openReport()
 {
-    const QString path = Dialogs::openFileName(QStringLiteral("打开报表"), QStringLiteral("报表风格 (*.*)"), {}, this);
+    const QString path = UiHooks::openFileName(QStringLiteral("打开报表"), QStringLiteral("报表风格 (*.*)"), {}, this);
     if (path.isEmpty())
         return;
     Report loaded;

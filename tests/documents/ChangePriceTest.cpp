@@ -2,7 +2,7 @@
 #include "support/UiDriving.h"
 
 #include "documents/ChangePriceFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
 #include "frame/Public.h"
 #include "platform/SqlLiteral.h"

@@ -3,7 +3,7 @@
 
 #include "documents/StoreCheckExFrm.h"
 #include "documents/StoreCheckFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
 

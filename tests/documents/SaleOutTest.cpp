@@ -2,7 +2,7 @@
 #include "support/UiDriving.h"
 
 #include "documents/SaleOutFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"

@@ -5,7 +5,7 @@
 
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/Public.h"
 #include "frame/Report.h"
 #include "platform/AppException.h"

@@ -4,7 +4,7 @@
 #include "report/ReportFixture.h"
 
 #include "documents/TransferFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/Report.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"

@@ -1,6 +1,6 @@
 #include "support/DbTest.h"
 
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/FlashFrm.h"
 #include "frame/GuideFrm.h"
 #include "frame/LoginFrm.h"

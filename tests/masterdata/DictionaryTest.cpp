@@ -1,7 +1,7 @@
 #include "MasterdataFixture.h"
 #include "support/UiDriving.h"
 
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/LoginFrm.h"
 #include "frame/Public.h"
 #include "masterdata/DepartmentFrm.h"

@@ -1,6 +1,6 @@
 #include "MasterdataFixture.h"
 
-#include "documents/MaterialPickerHost.h"
+#include "masterdata/MaterialPickerHost.h"
 #include "frame/Public.h"
 #include "masterdata/MaterialFrm.h"
 #include "platform/DbTreeList.h"

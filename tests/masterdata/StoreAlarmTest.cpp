@@ -1,6 +1,6 @@
 #include "MasterdataFixture.h"
 
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
 #include "frame/Public.h"
 #include "masterdata/StoreAlarmFrm.h"

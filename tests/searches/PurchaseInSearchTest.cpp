@@ -1,7 +1,7 @@
 #include "SearchTest.h"
 
 #include "documents/PurchaseInFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"

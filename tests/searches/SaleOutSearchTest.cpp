@@ -3,7 +3,7 @@
 #include "report/ReportFixture.h"
 
 #include "documents/SaleOutFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/Public.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"

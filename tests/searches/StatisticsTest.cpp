@@ -1,6 +1,6 @@
 #include "support/DbTest.h"
 
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"

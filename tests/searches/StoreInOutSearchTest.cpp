@@ -4,7 +4,7 @@
 
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "frame/Report.h"

@@ -4,7 +4,7 @@
 #include "report/ReportFixture.h"
 
 #include "documents/ChangePriceFrm.h"
-#include "frame/ActionRegistry.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"

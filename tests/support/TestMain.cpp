@@ -1,4 +1,5 @@
 #include "frame/PosApplication.h"
+#include "programs/ActionRegistry.h"
 
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     PosApplication app(argc, argv);
+    registerActionOpeners();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

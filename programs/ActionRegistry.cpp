@@ -1,4 +1,4 @@
-#include "frame/ActionRegistry.h"
+#include "programs/ActionRegistry.h"
 
 #include "admin/ChangePasswordFrm.h"
 #include "admin/CompanyFrm.h"
@@ -16,7 +16,7 @@
 #include "documents/StoreInFrm.h"
 #include "documents/StoreOutFrm.h"
 #include "documents/TransferFrm.h"
-#include "frame/MainFrm.h"
+#include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
 #include "masterdata/CustomerFrm.h"
 #include "masterdata/DepartmentFrm.h"
@@ -28,12 +28,11 @@
 #include "masterdata/StoreAlarmFrm.h"
 #include "masterdata/TypeTreeFrm.h"
 #include "masterdata/UnitDefineFrm.h"
-#include "platform/AppException.h"
 #include "searches/ChangePriceSearchFrm.h"
+#include "searches/CheckSearchFrm.h"
 #include "searches/IOSReportFrm.h"
 #include "searches/PayInSearchFrm.h"
 #include "searches/PayOutSearchFrm.h"
-#include "searches/CheckSearchFrm.h"
 #include "searches/PurOrderSearchFrm.h"
 #include "searches/PurchaseInSearchFrm.h"
 #include "searches/PurchaseInXSearchFrm.h"
@@ -51,52 +50,6 @@
 #include "searches/StoreOutTotalFrm.h"
 #include "searches/StoreOutXSearchFrm.h"
 #include "searches/StoreSearchFrm.h"
-
-#include <QHash>
-
-#include <utility>
-
-namespace {
-
-QHash<QString, ActionOpeners::Opener> &openers()
-{
-    static QHash<QString, ActionOpeners::Opener> table;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        registerActionOpeners();
-    }
-    return table;
-}
-
-QString key(const QString &actionName) { return actionName.toLower(); }
-
-} // namespace
-
-namespace ActionOpeners {
-
-Opener add(const QString &actionName, Opener opener)
-{
-    Opener &slot = openers()[key(actionName)];
-    return std::exchange(slot, std::move(opener));
-}
-
-bool contains(const QString &actionName)
-{
-    return bool(openers().value(key(actionName)));
-}
-
-void open(const QString &actionName)
-{
-    const Opener opener = openers().value(key(actionName));
-    if (!opener)
-        throw AppException(QStringLiteral("该功能尚未提供！"));
-    opener();
-}
-
-QWidget *owner() { return MainFrm; }
-
-} // namespace ActionOpeners
 
 // One line per window that an action opens.
 void registerActionOpeners()

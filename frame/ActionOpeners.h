@@ -11,10 +11,8 @@ class QWidget;
 // ignored). Besides the actions, two openers of the main window are kept here:
 // "btnChangePwd" (the password dialog) and "ShowStoreAlarm" (the stock-alarm window).
 //
-// A window's opener is registered by one line in registerActionOpeners()
-// (frame/ActionRegistry.cpp), e.g.
-//     ActionOpeners::add("atPurchaseIn", [] { ShowMdiChild(PurchaseInFrm); });
-//     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
+// The programs fill it at start (programs/ActionRegistry.cpp); the frame knows no window of
+// the subsystems.
 // The main window keeps its own steps before an opener (the warehouse check of atPurchaseIn,
 // the local-server check and the closing of the children of atBackup).
 namespace ActionOpeners {
@@ -43,6 +41,3 @@ void ShowModalFrm(const std::function<void(T &)> &prepare = {})
         prepare(*window);
     window->exec();
 }
-
-// Fills the registry; called once, on the registry's first use.
-void registerActionOpeners();

@@ -4,6 +4,7 @@
 #include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/PosApplication.h"
+#include "programs/ActionRegistry.h"
 
 #include <memory>
 
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     // The windows of the start sequence close before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    registerActionOpeners();
     auto globals = std::make_unique<GlobalObjects>();
     showSplash();
     auto commonDm = std::make_unique<TCommonDm>();

@@ -1,0 +1,50 @@
+#include "platform/UiHooks.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Hooks
+{
+    UiHooks::ErrorReporter reportError;
+    UiHooks::FileChooser openFileName;
+    UiHooks::FileChooser saveFileName;
+};
+
+Hooks &hooks()
+{
+    static Hooks installed;
+    return installed;
+}
+
+} // namespace
+
+namespace UiHooks {
+
+void setErrorReporter(ErrorReporter reporter) { hooks().reportError = std::move(reporter); }
+
+void setFileChoosers(FileChooser open, FileChooser save)
+{
+    hooks().openFileName = std::move(open);
+    hooks().saveFileName = std::move(save);
+}
+
+void reportError(const std::exception &error)
+{
+    if (hooks().reportError)
+        hooks().reportError(error);
+    else
+        std::fprintf(stderr, "%s\n", error.what());
+}
+
+QString openFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner)
+{
+    return hooks().openFileName ? hooks().openFileName(caption, filter, directory, owner) : QString();
+}
+
+QString saveFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner)
+{
+    return hooks().saveFileName ? hooks().saveFileName(caption, filter, directory, owner) : QString();
+}
+
+} // namespace UiHooks

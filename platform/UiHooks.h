@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+// What the platform's widgets need from the application above them: its error box and its
+// file dialogs. The frame hands these down when the application starts.
+namespace UiHooks {
+
+using ErrorReporter = std::function<void(const std::exception &)>;
+using FileChooser = std::function<QString(const QString &caption, const QString &filter,
+                                          const QString &directory, QWidget *owner)>;
+
+void setErrorReporter(ErrorReporter reporter);
+void setFileChoosers(FileChooser open, FileChooser save);
+
+// Shows an error in the application's error box (stderr before the application has set one).
+void reportError(const std::exception &error);
+QString openFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner);
+QString saveFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner);
+
+} // namespace UiHooks
