@@ -97,28 +97,52 @@ RecordsetPtr TDataManage::keptColumns(const Recordset &metadata, const Recordset
     return kept;
 }
 
+const TDataManage::TableMetadata &TDataManage::metadataOf(const QString &tableName)
+{
+    const QString name = tableName.toLower();
+    const auto kept = m_metadata.constFind(name);
+    if (kept != m_metadata.constEnd())
+        return *kept;
+    TableMetadata table;
+    table.columns = GetTableInfo(tableName);
+    const int nameColumn = table.columns->requireField(QStringLiteral("Column_Name"));
+    const int keyColumn = table.columns->requireField(QStringLiteral("IsKey"));
+    for (int row = 0; row < table.columns->recordCount(); ++row) {
+        const QString column = table.columns->valueAt(row, nameColumn).toString();
+        if (table.key.isEmpty() && table.columns->valueAt(row, keyColumn).toBool())
+            table.key = column;
+        if (column.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
+            table.softDelete = true;
+    }
+    return *m_metadata.insert(name, table);
+}
+
+// Inside a transaction the rows go in one round trip: consecutive inserts as one statement of
+// many rows, the rest behind them in the same text. Without one, each row is its own statement,
+// so that the rows before a failing one stay written.
 void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
 {
-    const RecordsetPtr metadata = GetTableInfo(tableName);
-    const int nameColumn = metadata->requireField(QStringLiteral("Column_Name"));
-    const int keyColumn = metadata->requireField(QStringLiteral("IsKey"));
-    QString key;
-    bool softDelete = false;
-    for (int row = 0; row < metadata->recordCount(); ++row) {
-        const QString name = metadata->valueAt(row, nameColumn).toString();
-        if (key.isEmpty() && metadata->valueAt(row, keyColumn).toBool())
-            key = name;
-        if (name.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
-            softDelete = true;
-    }
-    const RecordsetPtr columns = keptColumns(*metadata, changeSet);
-
+    const TableMetadata &table = metadataOf(tableName);
+    const RecordsetPtr columns = keptColumns(*table.columns, changeSet);
+    const bool batched = m_connection->inTransaction();
+    QStringList statements;
+    bool lastWasInsert = false;
     for (changeSet.first(); !changeSet.eof(); changeSet.next()) {
-        try {
-            m_connection->execute(statementFor(tableName, *columns, changeSet, key, softDelete));
-        } catch (const std::exception &) {
-            throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
-        }
+        const bool insert = changeSet.text(RecordStatusField) == QLatin1String("INSERT");
+        if (batched && insert && lastWasInsert)
+            statements.last() += QStringLiteral(",(") + BuildValueList(*columns, changeSet) + QLatin1Char(')');
+        else
+            statements << statementFor(tableName, *columns, changeSet, table.key, table.softDelete);
+        lastWasInsert = insert;
+    }
+    try {
+        if (batched && !statements.isEmpty())
+            m_connection->execute(statements.join(QStringLiteral(";\n")));
+        else
+            for (const QString &statement : std::as_const(statements))
+                m_connection->execute(statement);
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
     }
 }
 
