@@ -324,8 +324,15 @@ void addListCases(QList<Case> &cases, const QString &dept)
         " m.Start_Date, m.Finish_Date, m.Promotion_Price, m.Singer, m.Remark, m.Is_Deleted, m.Material_Type"
         " from Material m left join TypeTree t on t.TypeTree_ID = m.TypeTree_ID left join Unit u on u.Unit_ID = m.Unit_ID"
         " where not coalesce(m.Is_Deleted, false)");
-    cases.append({QStringLiteral("document window: material list"), QStringLiteral("select * from uv_Material order by Material_No"),
-                  material + QStringLiteral(" order by m.Material_No")});
+    const QString listColumns = QStringLiteral(
+        "Material_ID, Material_No, Material_Name, Unit_ID, Unit_Name, Std_Price, Wholesale_Price, Wholesale1_Price,"
+        " Wholesale2_Price, Wholesale3_Price");
+    cases.append({QStringLiteral("document window: material list"),
+                  QStringLiteral("select ") + listColumns + QStringLiteral(" from uv_Material order by Material_No"),
+                  QStringLiteral("select m.Material_ID, m.Material_No, m.Material_Name, m.Unit_ID, u.Unit_Name, m.Std_Price,"
+                                 " m.Wholesale_Price, m.Wholesale1_Price, m.Wholesale2_Price, m.Wholesale3_Price"
+                                 " from Material m left join Unit u on u.Unit_ID = m.Unit_ID"
+                                 " where not coalesce(m.Is_Deleted, false) order by m.Material_No")});
     cases.append({QStringLiteral("document window: code look-up"),
                   QStringLiteral("select * from uv_Material where Material_No='6900000123451'"),
                   material + QStringLiteral(" and m.Material_No = '6900000123451'")});
@@ -380,6 +387,23 @@ void addBillCases(QList<Case> &cases, RawDb &db, const QString &dept)
                                      " from OperateDtl d left join Material m on m.Material_ID = d.Material_ID left join Unit u on u.Unit_ID = d.Unit_ID"
                                      " where d.OperateMst_ID = ") + id + QStringLiteral(" order by d.Record_Number")});
     }
+    const QString sale = q(db.scalar(QStringLiteral("select OperateMst_ID from OperateMst where Code_Type='XF' and not Is_Hung and Department_ID=%1"
+                                                    " and Operate_Date='2026-12-10' order by Flow_No desc limit 1").arg(dept)));
+    cases.append({QStringLiteral("bill of a sale, lines side by side"),
+                  QStringLiteral("select * from uv_SaleOutDtlEx Where OperateMst_ID=") + sale + QStringLiteral(" order by Rec_No"),
+                  QStringLiteral("select d.OperateMst_ID, d.Material_ID, m.Material_No, m.Material_Name, d.Color, u.Unit_Name, d.Price,"
+                                 " sum(d.Qty), sum(d.Amount), string_agg(case when d.Spec = '' then trim(to_char(d.Qty, 'FM999999990.999999'), '.')"
+                                 " else d.Spec || ':' || trim(to_char(d.Qty, 'FM999999990.999999'), '.') end, ' ' order by d.Record_Number),"
+                                 " min(d.Record_Number) from OperateDtl d left join Material m on m.Material_ID = d.Material_ID"
+                                 " left join Unit u on u.Unit_ID = d.Unit_ID where d.OperateMst_ID = ") + sale
+                      + QStringLiteral(" group by d.OperateMst_ID, d.Material_ID, m.Material_No, m.Material_Name, d.Color, u.Unit_Name, d.Price"
+                                       " order by min(d.Record_Number)")});
+    cases.append({QStringLiteral("sale search: lines of the focused document"),
+                  QStringLiteral("select * from uv_SaleOutDtl Where OperateMst_ID=") + sale + QStringLiteral(" order by Record_Number"),
+                  QStringLiteral("select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Record_Number, m.Material_No, m.Material_Name,"
+                                 " u.Unit_Name, d.Color, d.Spec, d.Qty, d.Price, d.Amount, d.Order_No, d.Remark from OperateDtl d"
+                                 " left join Material m on m.Material_ID = d.Material_ID left join Unit u on u.Unit_ID = d.Unit_ID"
+                                 " where d.OperateMst_ID = ") + sale + QStringLiteral(" order by d.Record_Number")});
     const QString store = q(db.scalar(QStringLiteral("select OperateMst_ID from OperateMst where Code_Type='RK' and Department_ID=%1"
                                                      " order by Flow_No desc limit 1").arg(dept)));
     cases.append({QStringLiteral("bill of a stock-in (header)"), QStringLiteral("select * from uv_OperateMst Where OperateMst_ID=") + store,
