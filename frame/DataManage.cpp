@@ -1,5 +1,6 @@
 #include "frame/DataManage.h"
 
+#include "frame/UniqueIndexes.h"
 #include "platform/AppException.h"
 #include "platform/SqlLiteral.h"
 
@@ -35,6 +36,8 @@ RecordsetPtr TDataManage::OpenQuery(const QString &sql)
 {
     try {
         return m_connection->query(sql);
+    } catch (const DbException &error) {
+        throw AppException(error.userMessage(QStringLiteral("查询数据失败，请检查语法是否正确！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("查询数据失败，请检查语法是否正确！"));
     }
@@ -44,6 +47,8 @@ void TDataManage::ExecuteCommand(const QString &sql)
 {
     try {
         m_connection->execute(sql);
+    } catch (const DbException &error) {
+        throw AppException(error.userMessage(QStringLiteral("执行命令失败，请检查语法是否正确！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("执行命令失败，请检查语法是否正确！"));
     }
@@ -114,6 +119,9 @@ const TDataManage::TableMetadata &TDataManage::metadataOf(const QString &tableNa
         if (column.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
             table.softDelete = true;
     }
+    // A table not found (no columns) is asked for again next time.
+    if (table.columns->isEmpty())
+        return m_missingTable = table;
     return *m_metadata.insert(name, table);
 }
 
@@ -124,26 +132,68 @@ void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
 {
     const TableMetadata &table = metadataOf(tableName);
     const RecordsetPtr columns = keptColumns(*table.columns, changeSet);
-    const bool batched = m_connection->inTransaction();
-    QStringList statements;
-    bool lastWasInsert = false;
+    std::vector<Recordset::Bookmark> inserts;
     for (changeSet.first(); !changeSet.eof(); changeSet.next()) {
-        const bool insert = changeSet.text(RecordStatusField) == QLatin1String("INSERT");
-        if (batched && insert && lastWasInsert)
-            statements.last() += QStringLiteral(",(") + BuildValueList(*columns, changeSet) + QLatin1Char(')');
-        else
-            statements << statementFor(tableName, *columns, changeSet, table.key, table.softDelete);
-        lastWasInsert = insert;
+        if (m_connection->inTransaction() && changeSet.text(RecordStatusField) == QLatin1String("INSERT")) {
+            inserts.push_back(changeSet.bookmark());
+            continue;
+        }
+        applyInserts(tableName, *columns, changeSet, inserts);
+        applyRow(statementFor(tableName, *columns, changeSet, table.key, table.softDelete), changeSet);
+    }
+    applyInserts(tableName, *columns, changeSet, inserts);
+}
+
+// Consecutive new rows inside a transaction go as one statement of many rows, in one round
+// trip. When it is refused, the rows are written again one by one, so that the failing row
+// gets its own message; outside a transaction every row is its own statement, so that the
+// rows before a failing one stay written.
+void TDataManage::applyInserts(const QString &tableName, const Recordset &columns, Recordset &changeSet,
+                               std::vector<Recordset::Bookmark> &inserts)
+{
+    if (inserts.empty())
+        return;
+    const Recordset::Bookmark position = changeSet.bookmark();
+    QStringList rows;
+    for (const Recordset::Bookmark row : inserts) {
+        changeSet.gotoBookmark(row);
+        rows << QLatin1Char('(') + BuildValueList(columns, changeSet) + QLatin1Char(')');
     }
     try {
-        if (batched && !statements.isEmpty())
-            m_connection->execute(statements.join(QStringLiteral(";\n")));
-        else
-            for (const QString &statement : std::as_const(statements))
-                m_connection->execute(statement);
+        m_connection->execute(QStringLiteral("savepoint velmar_rows; Insert into %1(%2) Values%3; release savepoint velmar_rows")
+                                  .arg(tableName, BuildColumnList(columns), rows.join(QLatin1Char(','))));
+    } catch (const std::exception &) {
+        try {
+            m_connection->execute(QStringLiteral("rollback to savepoint velmar_rows"));
+        } catch (const std::exception &) {
+            throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
+        }
+        for (const Recordset::Bookmark row : inserts) {
+            changeSet.gotoBookmark(row);
+            applyRow(statementFor(tableName, columns, changeSet, {}, false), changeSet);
+        }
+    }
+    inserts.clear();
+    changeSet.gotoBookmark(position);
+}
+
+// A row whose update touches nothing was deleted by someone else: saving it would be lost.
+// A code another workstation stored meanwhile gets the duplicate message of its window; a
+// conflict, an overflow or a lost server their own; any other refusal blames the input.
+void TDataManage::applyRow(const QString &statement, const Recordset &row)
+{
+    int touched = 0;
+    try {
+        touched = m_connection->execute(statement);
+    } catch (const DbException &error) {
+        const QString duplicate = error.isUniqueViolation() ? UniqueIndexes::MessageFor(error.constraint(), row) : QString();
+        throw AppException(!duplicate.isEmpty() ? duplicate
+                                                : error.userMessage(QStringLiteral("更新数据失败！请检查输入是否合法！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
     }
+    if (touched == 0 && row.text(RecordStatusField) == QLatin1String("UPDATE"))
+        throw AppException(QStringLiteral("操作失败，此记录已被其他用户删除！"));
 }
 
 QString TDataManage::statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
