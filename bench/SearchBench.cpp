@@ -468,7 +468,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString filter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Only the rows whose name holds one of the comma-separated texts given.
+    const QStringList filters = argc > 1 ? QString::fromLocal8Bit(argv[1]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     RawDb db(YearData::params());
     const QString dept = q(db.scalar(QStringLiteral("select Department_ID from Department where Department_No='A'")));
 
@@ -485,7 +486,8 @@ int main(int argc, char **argv)
     out << "|---|---:|---:|---:|---:|---|\n" << Qt::flush;
     int mismatches = 0;
     for (const Case &c : cases) {
-        if (!filter.isEmpty() && !c.name.contains(filter, Qt::CaseInsensitive))
+        if (!filters.isEmpty()
+            && std::none_of(filters.begin(), filters.end(), [&](const QString &f) { return c.name.contains(f, Qt::CaseInsensitive); }))
             continue;
         try {
             const RawDb::Rows windowRows = db.rows(c.window);
