@@ -606,7 +606,8 @@ end
 $$;
 
 -- Posts a hung document to stock; its trade amount then counts in the partner's balance.
--- Runs in the caller's transaction after the header and lines are written.
+-- Runs in the caller's transaction after the header and lines are written. A check sheet's
+-- lines are made again from its counted lines first (usp_CreateCheckDetail, 570_check.sql).
 create or replace function usp_BaseOperate(p_OperateMstID varchar)
 returns table (Status text)
 language plpgsql
@@ -617,6 +618,10 @@ declare
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
     v_refusal := udf_PostingRefusal(h);
+    if v_refusal is null and h.Code_Type = 'PD' then
+        -- a check sheet is always posted with its differences taken under the stock rows' locks
+        select nullif(c.Status, '') into v_refusal from usp_CreateCheckDetail(p_OperateMstID) c;
+    end if;
     if v_refusal is not null then
         return query select v_refusal;
         return;
