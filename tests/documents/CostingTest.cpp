@@ -76,7 +76,8 @@ TEST_F(CostingTest, StockValueFollowsTheCostRulesInEveryOrder)
         const QString materialNo = QStringLiteral("S%1").arg(++number);
         const QString material = "{" + materialNo + "}";
         exec("insert into Material(Material_ID, Material_No, Material_Name, Unit_ID, Std_Price) values("
-             + Sql::quoted(material) + "," + Sql::quoted(materialNo) + ",'样品'," + Sql::quoted(Piece) + ",2.5)");
+             + Sql::quoted(material) + "," + Sql::quoted(materialNo) + "," + Sql::quoted("样品" + materialNo) + ","
+             + Sql::quoted(Piece) + ",2.5)");
         play(material, s.steps);
         for (const auto &[dept, expected] : {std::pair{Dept, s.shop}, std::pair{Branch, s.branch}}) {
             const Figures found = stock(dept, material);
