@@ -184,10 +184,11 @@ returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Sp
 language sql
 stable
 as $$
-    with bounds as (
-        select p_FromDate::date as From_Day,
-               date_trunc('month', p_FromDate::date)::date as From_Month,
-               p_ToDate::date + 1 as End_Day
+    with bounds as materialized (
+        -- open bounds as infinities, so the date index serves every range
+        select coalesce(p_FromDate::date::timestamp, '-infinity') as From_Day,
+               coalesce(date_trunc('month', p_FromDate::date), '-infinity') as From_Month,
+               coalesce((p_ToDate::date + 1)::timestamp, 'infinity') as End_Day
     ), opening as (
         select n.Store_ID, n.Qty, n.Amount
           from StoreMonth n, bounds b
@@ -201,8 +202,7 @@ as $$
     ), period as (
         select v.Store_ID, v.Qty, v.Amount, v.Revalue_Amount
           from StoreMove v, bounds b
-         where (b.From_Day is null or v.Operate_Date >= b.From_Day)
-           and (b.End_Day is null or v.Operate_Date < b.End_Day)
+         where v.Operate_Date >= b.From_Day and v.Operate_Date < b.End_Day
            and (p_DeptID is null or v.Department_ID = p_DeptID)
     ), figures as (
         select s.Material_ID, s.Color, s.Spec,
