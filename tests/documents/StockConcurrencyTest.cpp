@@ -114,6 +114,11 @@ TEST_F(StockConcurrencyTest, InterleavedWorkKeepsEveryStockRowTrue)
                 } else if (status.isEmpty()) {
                     ++done[worker];
                 }
+            } catch (const DbException &e) {
+                if (c->inTransaction())
+                    c->rollbackTrans();
+                if (e.sqlState() != "40P01")
+                    errors[worker] << e.serverText();
             } catch (const std::exception &e) {
                 if (c->inTransaction())
                     c->rollbackTrans();
@@ -129,8 +134,7 @@ TEST_F(StockConcurrencyTest, InterleavedWorkKeepsEveryStockRowTrue)
     int total = 0;
     for (int worker = 0; worker < Workers; ++worker) {
         total += done[worker];
-        for (const QString &error : errors[worker])
-            EXPECT_TRUE(error.contains("deadlock")) << error.toStdString();
+        EXPECT_EQ(errors[worker], QStringList());
     }
     EXPECT_GT(total, Workers * Steps / 2);
     EXPECT_GT(count("StoreMove"), 0);
