@@ -2,6 +2,8 @@
 
 #include "platform/SqlLiteral.h"
 
+#include <QMap>
+
 namespace {
 
 class CostingTest : public StockTest

@@ -107,13 +107,10 @@ TEST_F(StockConcurrencyTest, InterleavedWorkKeepsEveryStockRowTrue)
                     else
                         c->rollbackTrans();
                 }
-                if (!id.isEmpty()) {
-                    if (!id.isEmpty() && !dept.isEmpty())
-                        documents << id;
+                if (!id.isEmpty())
+                    documents << id;
+                if (!id.isEmpty() || status.isEmpty())
                     ++done[worker];
-                } else if (status.isEmpty()) {
-                    ++done[worker];
-                }
             } catch (const DbException &e) {
                 if (c->inTransaction())
                     c->rollbackTrans();
