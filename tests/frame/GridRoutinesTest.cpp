@@ -263,8 +263,8 @@ TEST_F(GridRoutinesTest, ExportToAPlaceThatCannotBeWrittenGivesTheMessage)
     EXPECT_EQ(dialogs().texts().size(), 0);     // no open question after a failure
 }
 
-// The shell cannot open the written workbook: the same failure as a write that fails.
-TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenGivesTheExportMessage)
+// The shell cannot open the written workbook: the user learns that it was saved, and where.
+TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenIsReportedAsSavedNotAsAFailedExport)
 {
     class NoShell : public ScriptedDialogs
     {
@@ -279,7 +279,8 @@ TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenGivesTheExportMessage)
     noShell.answerFile(dir.filePath("list"));
     noShell.answerYes();
     EXPECT_EQ(messageOf([&] { PublicObj->ExportGridToExcel(&grid); }),
-              "导出到文件失败，请检查被覆盖的文件是否使用中！");
+              "文件已保存到“" + QDir::toNativeSeparators(dir.filePath("list.xlsx"))
+                  + "”，但无法打开，请检查电脑上是否装有打开此类文件的程序！");
     EXPECT_TRUE(hasZipSignature(dir.filePath("list.xlsx")));
 }
 
