@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr int FooterPadding = 3;        // pixels each side of a footer text
+
 bool isNumeric(FieldType type)
 {
     return type == FieldType::Double || type == FieldType::Integer || type == FieldType::BigInt;
@@ -180,6 +182,7 @@ public:
     }
 
     void setHeader(QHeaderView *header) { m_header = header; update(); }
+    QHeaderView *header() const { return m_header; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -196,12 +199,11 @@ protected:
                 continue;
             const QRect cell(offset + m_header->sectionViewportPosition(column), 0,
                              m_header->sectionSize(column), height());
-            const QString text = m_grid->footerText(column);
+            const QString text = m_grid->footerShownText(column);
             if (text.isEmpty())
                 continue;
             painter.setPen(palette().windowText().color());
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
-                             fittedText(text, cell.width() - 6));
+            painter.drawText(cell.adjusted(FooterPadding, 0, -FooterPadding, 0), Qt::AlignRight | Qt::AlignVCenter, text);
             painter.setPen(palette().mid().color());
             painter.drawRect(cell.adjusted(0, 1, -1, -1));
         }
@@ -223,13 +225,6 @@ protected:
     }
 
 private:
-    // A sum too wide for its cell shows as an elision mark alone: a cut number would read as
-    // another number.
-    QString fittedText(const QString &text, int width) const
-    {
-        return fontMetrics().horizontalAdvance(text) <= width ? text : QStringLiteral("…");
-    }
-
     int offset() const
     {
         return m_header->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
@@ -451,7 +446,7 @@ void GridView::bestFit()
 
 int GridView::footerWidth(int column) const
 {
-    return hasFooter() ? m_table->fontMetrics().horizontalAdvance(footerText(column)) + 12 : 0;
+    return hasFooter() ? m_footerBar->fontMetrics().horizontalAdvance(footerText(column)) + 4 * FooterPadding : 0;
 }
 
 int GridView::maxFitWidth() const
@@ -643,6 +638,16 @@ QVariant GridView::footerValue(const QString &fieldName) const
 QString GridView::footerText(int column) const
 {
     return summaryText(m_footer, allRows(), column);
+}
+
+QString GridView::footerShownText(int column) const
+{
+    const QString text = footerText(column);
+    const QHeaderView *header = m_footerBar->header();
+    if (text.isEmpty() || !header)
+        return text;
+    const int room = header->sectionSize(column) - 2 * FooterPadding;
+    return m_footerBar->fontMetrics().horizontalAdvance(text) <= room ? text : QStringLiteral("…");
 }
 
 void GridView::refreshFooter()

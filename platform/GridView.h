@@ -86,6 +86,9 @@ public:
     bool hasFooter() const { return !m_footer.isEmpty(); }
     QVariant footerValue(const QString &fieldName) const;     // null without a summary there
     QString footerText(int column) const;
+    // The footer text as shown: the whole sum, or an elision mark alone where the cell is too
+    // narrow for it (a cut number would read as another number).
+    QString footerShownText(int column) const;
 
     // Grouping by one column, with summaries in each group's footer.
     void addGroupSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);

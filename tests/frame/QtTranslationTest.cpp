@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
