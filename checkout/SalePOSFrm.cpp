@@ -671,17 +671,11 @@ void TSalePOSFrm::atSaveExecute()
     const double due = GetDueAmount();
     double tendered = 0;
     double change = 0;
-    {
-        TGatheringFrm gathering(this);
-        gathering.setAmount(due);
-        gathering.setGatheringAmount(due);
-        if (CustomerDisplay)
-            CustomerDisplay->ShowTotal(due);
-        if (gathering.exec() != QDialog::Accepted)
-            return;
-        tendered = gathering.gatheringAmount();
-        change = gathering.returnAmount();
-    }
+    if (CustomerDisplay)
+        CustomerDisplay->ShowTotal(due);
+    const bool confirmed = m_tenderStep ? m_tenderStep(due, tendered, change) : TenderDialog(due, tendered, change);
+    if (!confirmed)
+        return;
     qryMaster->setValue(field("Gathering"), tendered);
     qryMaster->setValue(field("Creator"), PublicObj->UserName);
     qryMaster->post();
@@ -689,6 +683,18 @@ void TSalePOSFrm::atSaveExecute()
     CheckNotPosted();
     StoreSale(true);
     PrintTicket();
+}
+
+bool TSalePOSFrm::TenderDialog(double due, double &tendered, double &change)
+{
+    TGatheringFrm gathering(this);
+    gathering.setAmount(due);
+    gathering.setGatheringAmount(due);
+    if (gathering.exec() != QDialog::Accepted)
+        return false;
+    tendered = gathering.gatheringAmount();
+    change = gathering.returnAmount();
+    return true;
 }
 
 // The sale is stored and posted before the ticket prints; a ticket that fails says so and

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
+
 class GridView;
 class QAction;
 class QComboBox;
@@ -45,6 +47,12 @@ public:
     double GetDueAmount();
     // Enter in a value box: the value is in its record; back to the barcode box.
     void WMBackToBarcode();
+
+    // The tender step of the checkout: true with the amount tendered and the change when the
+    // cashier confirmed. The tender dialog unless replaced (the benchmark times the store
+    // and post without a person at the dialog).
+    using TenderStep = std::function<bool(double due, double &tendered, double &change)>;
+    void setTenderStep(TenderStep step) { m_tenderStep = std::move(step); }
 
     // Showing a box of the input band (F2 to F8)
     void atShowBarcodeExecute();
@@ -137,6 +145,7 @@ private:
     void StartSale();
     void AddMaterialLine(const Recordset &material);
     void RepriceForMember();
+    bool TenderDialog(double due, double &tendered, double &change);
     void SaveChecks(bool hanging);
     void StoreSale(bool post);
     void lockForSave();
@@ -158,6 +167,7 @@ private:
     QWidget *m_shownBox = nullptr;
     QHash<QString, QString> m_unitNames;
     bool m_shown = false;
+    TenderStep m_tenderStep;
 };
 
 extern TSalePOSFrm *SalePOSFrm;

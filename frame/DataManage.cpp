@@ -49,9 +49,15 @@ void TDataManage::ExecuteCommand(const QString &sql)
     }
 }
 
+// A table's columns do not change while the program runs: each is read once per connection.
 RecordsetPtr TDataManage::GetTableInfo(const QString &tableName)
 {
-    return OpenQuery(QStringLiteral("select * from usp_GetTableInfo(%1)").arg(Sql::quoted(tableName)));
+    const QString key = tableName.toLower();
+    if (const RecordsetPtr known = m_tableInfo.value(key))
+        return known;
+    const RecordsetPtr info = OpenQuery(QStringLiteral("select * from usp_GetTableInfo(%1)").arg(Sql::quoted(tableName)));
+    m_tableInfo.insert(key, info);
+    return info;
 }
 
 RecordsetPtr TDataManage::GetChanges(Recordset &recordset)
@@ -113,12 +119,17 @@ void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
     }
     const RecordsetPtr columns = keptColumns(*metadata, changeSet);
 
-    for (changeSet.first(); !changeSet.eof(); changeSet.next()) {
-        try {
-            m_connection->execute(statementFor(tableName, *columns, changeSet, key, softDelete));
-        } catch (const std::exception &) {
-            throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
-        }
+    // Sent as one batch: one round trip for the whole change set, which the server runs all or
+    // nothing.
+    QStringList statements;
+    for (changeSet.first(); !changeSet.eof(); changeSet.next())
+        statements << statementFor(tableName, *columns, changeSet, key, softDelete);
+    if (statements.isEmpty())
+        return;
+    try {
+        m_connection->execute(statements.join(QStringLiteral(";\n")));
+    } catch (const std::exception &) {
+        throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
     }
 }
 

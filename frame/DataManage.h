@@ -4,6 +4,7 @@
 #include "platform/Query.h"
 
 #include <QDateTime>
+#include <QHash>
 
 // Reads SELECT statements into disconnected recordsets and writes their pending rows back as
 // generated INSERT, UPDATE and DELETE statements built from the table's metadata.
@@ -32,6 +33,7 @@ private:
                          const QString &keyColumn, bool softDelete) const;
 
     Connection *m_connection;
+    QHash<QString, RecordsetPtr> m_tableInfo;
 };
 
 extern TDataManage *DataManage;
