@@ -6,6 +6,7 @@
 #include "platform/WindowAction.h"
 
 #include <QDoubleValidator>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -124,6 +125,7 @@ void TGatheringFrm::atYesExecute()
         return;
     if (CustomerDisplay)
         CustomerDisplay->ShowChange(returnAmount());
+    m_closing = true;
     accept();
 }
 
@@ -131,12 +133,15 @@ void TGatheringFrm::atNoExecute()
 {
     if (CustomerDisplay)
         CustomerDisplay->Reset();
+    m_closing = true;
     reject();
 }
 
 bool TGatheringFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ceGatheringAmount && event->type() == QEvent::FocusOut)
+    // Leaving the box is the cashier's move (Enter, Tab, a click), not the dialog closing.
+    if (watched == ceGatheringAmount && event->type() == QEvent::FocusOut && !m_closing
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
         gatheringLeft();
     if (watched == ceGatheringAmount && event->type() == QEvent::FocusIn)
         ceGatheringAmount->selectAll();

@@ -43,6 +43,7 @@ private:
 
     double m_due = 0;
     double m_tendered = 0;
+    bool m_closing = false;
 };
 
 extern TGatheringFrm *GatheringFrm;

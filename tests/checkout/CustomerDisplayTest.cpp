@@ -1,16 +1,11 @@
+#include "PtyPair.h"
 #include "support/DbTest.h"
 
 #include "checkout/CustomerDisplay.h"
 #include "frame/Public.h"
 #include "platform/Settings.h"
 
-#include <QDir>
-#include <QFileInfo>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -18,74 +13,6 @@
 namespace {
 
 constexpr int DisplayPort = 3;
-
-// A pseudo-terminal pair: the display writes to the slave end, the test reads the master end.
-class PtyPair
-{
-public:
-    PtyPair()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            return;
-        m_slave = QString::fromLocal8Bit(ptsname(m_master));
-        termios raw{};
-        tcgetattr(m_master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(m_master, TCSANOW, &raw);
-    }
-    ~PtyPair()
-    {
-        if (m_master >= 0)
-            close(m_master);
-    }
-
-    const QString &slavePath() const { return m_slave; }
-
-    // Everything that arrives until nothing more comes for a moment.
-    QByteArray readAll(int quietMs = 150)
-    {
-        QByteArray bytes;
-        pollfd fd{m_master, POLLIN, 0};
-        while (poll(&fd, 1, quietMs) > 0 && (fd.revents & POLLIN)) {
-            char buffer[256];
-            const ssize_t n = read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            bytes.append(buffer, n);
-        }
-        return bytes;
-    }
-
-private:
-    int m_master = -1;
-    QString m_slave;
-};
-
-// Whether this process holds a file descriptor on `path`.
-bool processHoldsOpen(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
-    for (const QString &fd : fds) {
-        if (QFileInfo(QStringLiteral("/proc/self/fd/") + fd).symLinkTarget() == canonical)
-            return true;
-    }
-    return false;
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
-
-QByteArray shown(const char *number, char lamp)
-{
-    return bytes({0x1B, 0x51, 0x41}) + number + bytes({0x0D, 0x1B, 0x73}) + lamp;
-}
 
 class CustomerDisplayTest : public DbTest
 {
@@ -131,7 +58,7 @@ TEST_F(CustomerDisplayTest, EachOperationSendsItsBytesInOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.call(*display);
-        EXPECT_EQ(pty.readAll().toHex(' '), c.expected.toHex(' '));
+        EXPECT_EQ(hex(pty.readAll()), hex(c.expected));
     }
 }
 
@@ -176,7 +103,7 @@ TEST_F(CustomerDisplayTest, ClearAndProgramEndLeaveThePortAtOnce)
     display->Clear();
     display.reset();
     EXPECT_FALSE(processHoldsOpen(pty.slavePath()));
-    EXPECT_EQ(pty.readAll().toHex(' '), (shown("    3.00", '4') + bytes({0x0C, 0x1B, 0x73, 0x30})).toHex(' '));
+    EXPECT_EQ(hex(pty.readAll()), hex((shown("    3.00", '4') + bytes({0x0C, 0x1B, 0x73, 0x30}))));
 }
 
 } // namespace

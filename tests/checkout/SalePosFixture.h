@@ -10,19 +10,21 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
-// Runs `step` on the modal window of type T as soon as it is shown.
+// Runs `step` on the modal window of type T as soon as it is shown and active.
 template <class T>
 void WhenModal(std::function<void(T &)> step)
 {
     QTimer::singleShot(0, [step] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget()))
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            QApplication::setActiveWindow(window);
             step(*window);
-        else
+        } else
             WhenModal<T>(step);
     });
 }
