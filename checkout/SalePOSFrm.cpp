@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStyledItemDelegate>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -218,6 +219,7 @@ QFrame *TSalePOSFrm::buildKeyBand()
 {
     pnlKey = new QFrame(this);
     auto *column = new QVBoxLayout(pnlKey);
+    column->setContentsMargins(10, 10, 16, 10);
     QLabel *title = bandLabel(QStringLiteral("  功能键说明  "), pnlKey, 12);
     QFont underlined = title->font();
     underlined.setUnderline(true);
@@ -289,20 +291,20 @@ QFrame *TSalePOSFrm::buildStateBand()
 {
     pnlState = new QFrame(this);
     auto *row = new QHBoxLayout(pnlState);
-    lblOperateNo = bandLabel(QString(), pnlState, 14);
-    lblDiscount = bandLabel(QString(), pnlState, 14);
-    lblCardNo = bandLabel(QString(), pnlState, 14);
-    lblAmount = bandLabel(QStringLiteral("0"), pnlState, 20);
-    lblGathering = bandLabel(QStringLiteral("0"), pnlState, 20);
-    lblReturn = bandLabel(QStringLiteral("0"), pnlState, 20);
+    lblOperateNo = bandLabel(QString(), pnlState, 13);
+    lblDiscount = bandLabel(QString(), pnlState, 13);
+    lblCardNo = bandLabel(QString(), pnlState, 13);
+    lblAmount = bandLabel(QStringLiteral("0"), pnlState, 18);
+    lblGathering = bandLabel(QStringLiteral("0"), pnlState, 18);
+    lblReturn = bandLabel(QStringLiteral("0"), pnlState, 18);
     const std::pair<const char *, QLabel *> items[] = {
         {"流水号：", lblOperateNo}, {"整单折扣：", lblDiscount}, {"会员卡号：", lblCardNo},
         {"应收款：", lblAmount}, {"实收款：", lblGathering}, {"找零：", lblReturn}};
     for (const auto &[text, label] : items) {
         const bool amount = label == lblAmount || label == lblGathering || label == lblReturn;
-        row->addWidget(bandLabel(QString::fromUtf8(text), pnlState, amount ? 16 : 14));
+        row->addWidget(bandLabel(QString::fromUtf8(text), pnlState, amount ? 14 : 13));
         row->addWidget(label);
-        row->addSpacing(20);
+        row->addSpacing(12);
     }
     row->addStretch();
     return pnlState;
@@ -320,6 +322,10 @@ void TSalePOSFrm::setupGrid()
         cgdSingle->setCaption(QString::fromLatin1(name), QString::fromUtf8(caption));
     cgdSingle->setReadOnly(true);
     QTableView *table = cgdSingle->tableView();
+    QFont font = table->font();
+    font.setPointSize(12);
+    table->setFont(font);
+    table->verticalHeader()->setDefaultSectionSize(28);
     table->setSortingEnabled(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setFocusPolicy(Qt::NoFocus);
@@ -335,7 +341,7 @@ void TSalePOSFrm::setupGrid()
         cgdSingle->addFooterSummary(field("Amount"));
         cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
     }
-    for (const auto &[name, width] : {std::pair{"Material_No", 180}, {"Material_Name", 320}, {"Unit_Name", 70},
+    for (const auto &[name, width] : {std::pair{"Material_No", 190}, {"Material_Name", 380}, {"Unit_Name", 70},
                                       {"Qty", 120}, {"Price", 120}, {"Rebate", 90}, {"Amount", 120}})
         table->setColumnWidth(cgdSingle->columnOf(QString::fromLatin1(name)), width);
 }
@@ -819,6 +825,9 @@ void TSalePOSFrm::showBox(QWidget *box)
     box->show();
     if (box->isEnabled())
         box->setFocus();
+    // What the cashier types replaces the value shown.
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
 }
 
 const TSalePOSFrm::InputBox *TSalePOSFrm::inputBox(QWidget *box) const

@@ -4,8 +4,17 @@
 #include "platform/AppException.h"
 #include "platform/UiHooks.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The platform's own texts (message box buttons, file and print dialogs) in Chinese.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
     UiHooks::setErrorReporter(&PosApplication::showError);
     UiHooks::setFileChoosers(
         [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
