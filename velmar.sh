@@ -4,6 +4,7 @@
 # starts the back office or runs the tests.
 #
 #   ./velmar.sh start     set everything up, then start build/Store
+#   ./velmar.sh cashier   set everything up, then start the cashier build/StoreCashier
 #   ./velmar.sh test      set everything up, then run the tests
 #   ./velmar.sh bench     set everything up, then run the benchmarks (scratch databases)
 #   ./velmar.sh db        only the database part (server, role, POS, settings)
@@ -358,15 +359,21 @@ setup_db() {
     write_settings
 }
 
-cmd_start() {
+# Starts one of the programs after the set-up: Store or StoreCashier.
+start_program() {
+    local program=$1
+    shift
     install_and_build
     setup_db
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
         log "no display (DISPLAY and WAYLAND_DISPLAY unset); using QT_QPA_PLATFORM=offscreen"
         export QT_QPA_PLATFORM=offscreen
     fi
-    exec "$ROOT/build/Store" "$@"
+    exec "$ROOT/build/$program" "$@"
 }
+
+cmd_start() { start_program Store "$@"; }
+cmd_cashier() { start_program StoreCashier "$@"; }
 
 cmd_test() {
     install_packages
@@ -416,6 +423,7 @@ usage() {
 
 case ${1:-} in
     start)   shift; cmd_start "$@" ;;
+    cashier) shift; cmd_cashier "$@" ;;
     test)    cmd_test ;;
     bench)   cmd_bench ;;
     db)      install_packages; setup_db ;;
