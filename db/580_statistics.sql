@@ -240,5 +240,6 @@ as $$
       left join Material t on t.Material_ID = f.Material_ID
      where f.Init_Qty <> 0 or f.Init_Amount <> 0 or f.In_Qty <> 0 or f.Out_Qty <> 0
         or f.In_Amount <> 0 or f.Out_Amount <> 0
-     order by t.Material_No, f.Color, f.Spec
+     -- the order of codes that compare ignoring case, lowered once per row instead of per compare
+     order by lower(t.Material_No::text), lower(f.Color::text), lower(f.Spec::text)
 $$;
