@@ -181,3 +181,30 @@ TEST_F(CostingTest, InOutStockStatisticsCloseAtTheStockValue)
     EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Amount"), 140);
     EXPECT_EQ(faults(), QStringList());
 }
+
+// The invariants view the other tests trust: each kind of damage to stock or history shows.
+TEST_F(CostingTest, InvariantsViewFindsDamage)
+{
+    ASSERT_FALSE(post(main(), "GS", Dept, Cola, 10, 3).isEmpty());
+    ASSERT_FALSE(post(main(), "XF", Dept, Cola, 4, 9).isEmpty());
+    ASSERT_EQ(reprice(main(), Dept, Cola, 5), "");
+    ASSERT_EQ(faults(), QStringList());
+    const char *damages[] = {
+        "update Store set Qty = Qty + 1",
+        "update Store set Amount = Amount + 1",
+        "update Store set Price = -1",
+        "update StoreMove set Cost_Price = Cost_Price + 1 where OperateDtl_ID is not null",
+        "update StoreMove set After_Price = After_Price + 1 where Post_No = (select min(Post_No) from StoreMove)",
+        "delete from StoreMove where Post_No = (select min(Post_No) from StoreMove)",
+        "update StoreMonth set Amount = Amount + 1",
+        "update ChangePrice set Dif_Amount = Dif_Amount + 1",
+        "select udf_SetDocumentGate(true); update OperateDtl set Cost_Price = 7",
+    };
+    for (const char *damage : damages) {
+        SCOPED_TRACE(damage);
+        main().beginTrans();
+        main().execute(QString::fromLatin1(damage));
+        EXPECT_NE(faults(), QStringList());
+        main().rollbackTrans();
+    }
+}
