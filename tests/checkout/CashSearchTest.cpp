@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -359,6 +362,40 @@ TEST_F(CashSearchTest, DeleteRemovesTheFocusedEntry)
     dialogs().clear();
     EXPECT_EQ(ErrorOf([w] { w->atDelete->trigger(); }), "");
     EXPECT_TRUE(dialogs().texts().isEmpty());
+}
+
+// Export writes the fixed columns with their captions; Print previews the list.
+TEST_F(CashSearchTest, ExportAndPrintTakeTheFixedColumns)
+{
+    writeTwoDays();
+    QTemporaryDir dir;
+    for (TSingleSearchFrm *w : {static_cast<TSingleSearchFrm *>(ShowMdiChild(CashSearchFrm)),
+                                static_cast<TSingleSearchFrm *>(ShowMdiChild(SellerTotalFrm))}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        ASSERT_EQ(browse(w, Day1, Day2), "");
+        const QString path = dir.filePath(w->windowTitle());
+        dialogs().answerFile(path);
+        dialogs().answerNo();
+        ASSERT_EQ(ErrorOf([w] { w->atExport->trigger(); }), "");
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path + ".xlsx", QStringLiteral("xl/sharedStrings.xml")});
+        ASSERT_TRUE(unzip.waitForFinished());
+        const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+        EXPECT_TRUE(strings.contains(w->cgdSingle->caption(0))) << strings.toStdString();
+        EXPECT_TRUE(strings.contains(Li));
+        EXPECT_FALSE(strings.contains("Operate_Type"));
+        EXPECT_FALSE(strings.contains("收支类别"));
+
+        bool previewShown = false;
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            previewShown = preview != nullptr;
+            if (preview)
+                preview->reject();
+        });
+        ASSERT_EQ(ErrorOf([w] { w->atPrint->trigger(); }), "");
+        EXPECT_TRUE(previewShown);
+    }
 }
 
 // The main window's actions open the four cash windows: the dialogs modally, the searches as
