@@ -31,6 +31,23 @@ QString amountText(double amount)
     return QLocale::c().toString(amount, 'f', 2);
 }
 
+// The amount a text of the amount box stands for; raises its message when it is no amount.
+double amountOfText(const QString &text)
+{
+    // Full-width digits of a Chinese input method count as digits; the box is never empty.
+    QString plain = text.normalized(QString::NormalizationForm_KC).trimmed();
+    plain.remove(QLatin1Char(','));
+    if (plain.isEmpty())
+        return 0;
+    bool ok = false;
+    const double amount = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(amount))
+        throw AppException(QStringLiteral("金额必须是数字！"));
+    if (amount >= AmountLimit)
+        throw AppException(QStringLiteral("金额太大，不能超过9999999999999.99！"));
+    return amount;
+}
+
 } // namespace
 
 TCashFrm::TCashFrm(const QString &caption, int direction, QWidget *owner) : QDialog(owner), m_direction(direction)
@@ -115,9 +132,10 @@ void TCashFrm::LoadSummaryList()
         if (!summary.isEmpty() && !SummaryList.contains(summary))
             SummaryList << summary;
     }
-    const QString typed = dcbSummary->currentText();
+    // Adding items puts the first into the box; the box keeps what it showed.
+    const QString shown = dcbSummary->currentText();
     dcbSummary->addItems(SummaryList);
-    dcbSummary->setEditText(typed);
+    dcbSummary->setEditText(shown);
 }
 
 void TCashFrm::OpenCash(const QString &condition)
@@ -153,22 +171,6 @@ void TCashFrm::setEditing(bool on)
 {
     atSave->setEnabled(on);
     pnlEditor->setEnabled(on);
-}
-
-double TCashFrm::AmountOfText(const QString &text)
-{
-    // Full-width digits of a Chinese input method count as digits; the box is never empty.
-    QString plain = text.normalized(QString::NormalizationForm_KC).trimmed();
-    plain.remove(QLatin1Char(','));
-    if (plain.isEmpty())
-        return 0;
-    bool ok = false;
-    const double amount = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(amount))
-        throw AppException(QStringLiteral("金额必须是数字！"));
-    if (std::fabs(amount) >= AmountLimit)
-        throw AppException(QStringLiteral("金额太大，不能超过9999999999999.99！"));
-    return amount;
 }
 
 // ---------------------------------------------------------------- New entry
@@ -213,7 +215,7 @@ void TCashFrm::atSaveExecute()
 // The boxes' texts go into the entry; an amount box that holds no amount keeps the entry as it was.
 void TCashFrm::PostEditors()
 {
-    const double amount = AmountOfText(ddeAmount->text());
+    const double amount = amountOfText(ddeAmount->text());
     qrySingle->setValue(QStringLiteral("Summary"), dcbSummary->currentText());
     qrySingle->setValue(QStringLiteral("Amount"), amount);
     qrySingle->setValue(QStringLiteral("Remark"), ddeRemark->text());

@@ -36,9 +36,6 @@ public:
     QLineEdit *ddeAmount = nullptr;
     QLineEdit *ddeRemark = nullptr;
 
-    // The amount a text of the amount box stands for; raises its message when it is no amount.
-    static double AmountOfText(const QString &text);
-
 protected:
     TCashFrm(const QString &caption, int direction, QWidget *owner);
 

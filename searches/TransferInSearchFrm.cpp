@@ -6,7 +6,7 @@
 TTransferInSearchFrm *TransferInSearchFrm = nullptr;
 
 TTransferInSearchFrm::TTransferInSearchFrm(QWidget *parent)
-    : TDocumentSearchFrm(transferSearchKind(QStringLiteral("调拨入库查询"), QStringLiteral("uv_TransferIn"),
+    : TDocumentSearchFrm(TransferSearchKind(QStringLiteral("调拨入库查询"), QStringLiteral("uv_TransferIn"),
                                             QStringLiteral("dbr")),
                          parent)
 {

@@ -6,7 +6,7 @@
 TTransferOutSearchFrm *TransferOutSearchFrm = nullptr;
 
 TTransferOutSearchFrm::TTransferOutSearchFrm(QWidget *parent)
-    : TDocumentSearchFrm(transferSearchKind(QStringLiteral("调拨出库查询"), QStringLiteral("uv_TransferOut"),
+    : TDocumentSearchFrm(TransferSearchKind(QStringLiteral("调拨出库查询"), QStringLiteral("uv_TransferOut"),
                                             QStringLiteral("dbc")),
                          parent)
 {

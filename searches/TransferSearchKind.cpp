@@ -1,6 +1,6 @@
 #include "searches/TransferSearchKind.h"
 
-TDocumentSearchFrm::SearchKind transferSearchKind(const QString &caption, const QString &viewStem,
+TDocumentSearchFrm::SearchKind TransferSearchKind(const QString &caption, const QString &viewStem,
                                                   const QString &reportKind)
 {
     TDocumentSearchFrm::SearchKind kind;

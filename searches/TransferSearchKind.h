@@ -4,5 +4,5 @@
 
 // The kind shared by the transfer-out and transfer-in searches: every document of the login
 // warehouse, newest number first, read only.
-TDocumentSearchFrm::SearchKind transferSearchKind(const QString &caption, const QString &viewStem,
+TDocumentSearchFrm::SearchKind TransferSearchKind(const QString &caption, const QString &viewStem,
                                                   const QString &reportKind);
