@@ -182,7 +182,7 @@ insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
     ('Transfer', 'Color',             '颜色'),
     ('Transfer', 'Spec',              '规格'),
     ('Transfer', 'Qty',               '数量'),
-    ('Transfer', 'Price',             '成本价'),
+    ('Transfer', 'Price',             '价格'),
     ('Transfer', 'Amount',            '金额'),
     ('Transfer', 'Remark',            '备注');
 
