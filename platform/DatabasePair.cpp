@@ -234,6 +234,12 @@ bool databaseExists(Connection &maint, const QString &name)
     return !maint.query(QStringLiteral("select 1 from pg_database where datname = ") + Sql::quoted(name))->isEmpty();
 }
 
+// Named after the database it belongs to, within the server's 63 bytes for a name.
+QString scratchName(const QString &database, const QString &what)
+{
+    return database.left(24) + QLatin1Char('_') + what + QLatin1Char('_') + scratchSuffix();
+}
+
 void dropQuietly(Connection &maint, const QString &name)
 {
     try {
@@ -257,7 +263,7 @@ void swapIn(Connection &maint, const QString &restored, const QString &target)
         maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(restored), Sql::identifier(target)));
         return;
     }
-    const QString replaced = QStringLiteral("velmar_replaced_") + scratchSuffix();
+    const QString replaced = scratchName(target, QStringLiteral("replaced"));
     allowConnections(maint, target, false);
     try {
         maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
@@ -345,7 +351,7 @@ void restore(const ConnectionParams &db, const DatabasePair &pair, const Progres
     pair.verify();
     checkArchiveReadable(pair.dataFile(), pair.dataFile(), db);
     Connection maint;
-    const QString restored = QStringLiteral("velmar_restoring_") + scratchSuffix();
+    const QString restored = scratchName(db.database, QStringLiteral("restoring"));
     try {
         open(maint, maintenance(db));
         maint.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(Sql::identifier(restored)));

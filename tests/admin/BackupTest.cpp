@@ -68,7 +68,8 @@ protected:
     {
         Connection admin;
         admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
-        return admin.query(QStringLiteral("select count(*) from pg_database where datname like 'velmar\\_%'"))
+        return admin.query(QStringLiteral("select count(*) from pg_database where datname like %1")
+                               .arg(Sql::quoted(Sql::likePattern(databaseName() + QStringLiteral("_")) + QStringLiteral("%"))))
             ->value(0).toInt();
     }
 
