@@ -255,32 +255,85 @@ void allowConnections(Connection &maint, const QString &name, bool allow)
                       .arg(Sql::identifier(name), Sql::boolean(allow)));
 }
 
-// The restored copy takes the database's name in one transaction; meanwhile nobody may
-// connect to the database and its sessions are ended, as the service stop did.
-void swapIn(Connection &maint, const QString &restored, const QString &target)
+void rename(Connection &maint, const QString &from, const QString &to)
 {
-    if (!databaseExists(maint, target)) {
-        maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(restored), Sql::identifier(target)));
-        return;
-    }
-    const QString replaced = scratchName(target, QStringLiteral("replaced"));
-    allowConnections(maint, target, false);
+    maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(from), Sql::identifier(to)));
+}
+
+// As the service stop did: nobody may connect to the database and its sessions are ended.
+void closeToSessions(Connection &maint, const QString &name)
+{
+    allowConnections(maint, name, false);
+    maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
+                    .arg(Sql::quoted(name)));
+}
+
+// Runs `step` with the database closed to sessions; open again when the step fails.
+void whileClosed(Connection &maint, const QString &name, const std::function<void()> &step)
+{
     try {
-        maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
-                        .arg(Sql::quoted(target)));
-        maint.runInTransaction([&] {
-            maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(target), Sql::identifier(replaced)));
-            maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(restored), Sql::identifier(target)));
-        });
+        closeToSessions(maint, name);
+        step();
     } catch (...) {
         try {
-            allowConnections(maint, target, true);
+            allowConnections(maint, name, true);
         } catch (const std::exception &) {
             // The failure that brought us here is the one to report.
         }
         throw;
     }
+}
+
+// The restored copy takes the database's name in one transaction, with the database closed to
+// sessions around the swap.
+void swapIn(Connection &maint, const QString &restored, const QString &target)
+{
+    if (!databaseExists(maint, target)) {
+        rename(maint, restored, target);
+        return;
+    }
+    const QString replaced = scratchName(target, QStringLiteral("replaced"));
+    whileClosed(maint, target, [&] {
+        maint.runInTransaction([&] {
+            rename(maint, target, replaced);
+            rename(maint, restored, target);
+        });
+    });
     dropQuietly(maint, replaced);
+}
+
+// The archive goes to temporary files, is verified and only then renamed into place.
+void writePair(Connection &maint, const ConnectionParams &db, const QString &shownName, const DatabasePair &pair,
+               const ProgressReport &report, const QString &failure)
+{
+    QString version;
+    try {
+        version = serverVersion(maint);
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    }
+    ScratchFile data(pair.dataFile());
+    ScratchFile log(pair.logFile());
+    report(QStringLiteral("正在备份数据……"));
+    runTool(QStringLiteral("pg_dump"),
+            {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+             QStringLiteral("--file=") + QFileInfo(data.path()).absoluteFilePath()},
+            db, failure);
+    writeManifest(log.path(), data.path(), version, shownName);
+    report(QStringLiteral("正在检查备份文件……"));
+    verifyFiles(data.path(), log.path(), pair.dataFile(), pair.logFile());
+    checkArchiveReadable(data.path(), pair.dataFile(), db);
+    // The archive first: until the manifest follows, the pair does not look valid.
+    data.moveTo(pair.dataFile());
+    log.moveTo(pair.logFile());
+}
+
+ProgressReport reporter(const ProgressReport &progress)
+{
+    return [progress](const QString &text) {
+        if (progress)
+            progress(text);
+    };
 }
 
 Connection &open(Connection &connection, const ConnectionParams &params)
@@ -318,34 +371,19 @@ ConnectionParams maintenance(const ConnectionParams &db)
 
 void backup(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
 {
-    const auto report = [&progress](const QString &text) { if (progress) progress(text); };
     const QString failure = QStringLiteral("备份数据失败");
     Connection maint;
-    QString version;
     try {
-        version = serverVersion(open(maint, maintenance(db)));
+        open(maint, maintenance(db));
     } catch (const DbException &error) {
         throw AppException(failure + QStringLiteral("：") + error.message());
     }
-    ScratchFile data(pair.dataFile());
-    ScratchFile log(pair.logFile());
-    report(QStringLiteral("正在备份数据……"));
-    runTool(QStringLiteral("pg_dump"),
-            {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-             QStringLiteral("--file=") + QFileInfo(data.path()).absoluteFilePath()},
-            db, failure);
-    writeManifest(log.path(), data.path(), version, db.database);
-    report(QStringLiteral("正在检查备份文件……"));
-    verifyFiles(data.path(), log.path(), pair.dataFile(), pair.logFile());
-    checkArchiveReadable(data.path(), pair.dataFile(), db);
-    // The archive first: until the manifest follows, the pair does not look valid.
-    data.moveTo(pair.dataFile());
-    log.moveTo(pair.logFile());
+    writePair(maint, db, db.database, pair, reporter(progress), failure);
 }
 
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
 {
-    const auto report = [&progress](const QString &text) { if (progress) progress(text); };
+    const ProgressReport report = reporter(progress);
     const QString failure = QStringLiteral("恢复数据失败，数据库未作更改");
     report(QStringLiteral("正在检查备份文件……"));
     pair.verify();
@@ -378,16 +416,39 @@ void restore(const ConnectionParams &db, const DatabasePair &pair, const Progres
     }
 }
 
-bool exists(const ConnectionParams &db)
+void detach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
 {
+    const QString failure = QStringLiteral("断开数据库失败");
+    const QString detaching = scratchName(db.database, QStringLiteral("detaching"));
     Connection maint;
-    return databaseExists(open(maint, maintenance(db)), db.database);
-}
-
-void drop(const ConnectionParams &db)
-{
-    Connection maint;
-    open(maint, maintenance(db)).execute(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(db.database)));
+    try {
+        open(maint, maintenance(db));
+        if (!databaseExists(maint, db.database))
+            throw AppException(failure + QStringLiteral("：找不到数据库") + db.database);
+        // Under another name nobody reaches it, so nothing is written after the archive's moment.
+        whileClosed(maint, db.database, [&] { rename(maint, db.database, detaching); });
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    }
+    try {
+        allowConnections(maint, detaching, true);
+        ConnectionParams from = db;
+        from.database = detaching;
+        writePair(maint, from, db.database, pair, reporter(progress), failure);
+        maint.execute(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(detaching)));
+    } catch (const std::exception &error) {
+        // Back under its own name, open to everyone again.
+        try {
+            allowConnections(maint, detaching, true);
+            rename(maint, detaching, db.database);
+        } catch (const std::exception &) {
+            // The failure that brought us here is the one to report.
+        }
+        const auto *dbError = dynamic_cast<const DbException *>(&error);
+        if (dbError)
+            throw AppException(failure + QStringLiteral("：") + dbError->message());
+        throw;
+    }
 }
 
 } // namespace DatabaseTools

@@ -60,9 +60,9 @@ void backup(const ConnectionParams &db, const DatabasePair &pair, const Progress
 // Any failure leaves the database as it was.
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
-bool exists(const ConnectionParams &db);
-// Drops the database, ending its sessions (detach, after its pair has been written).
-void drop(const ConnectionParams &db);
+// Writes the database into the pair and takes it off the server. It is closed to sessions and
+// renamed first, so nothing is written after the archive's moment; a failure leaves it in place.
+void detach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
 // The maintenance connection of the server `db` lives on.
 ConnectionParams maintenance(const ConnectionParams &db);

@@ -191,10 +191,8 @@ void TWageConfigFrm::btnDisconnectClick()
     openServer(name);
     // The database goes into the files beside the tool first, verified; only then off the server.
     runLongWork([this, &name] {
-        const ConnectionParams db = shopDatabase(name);
-        DatabaseTools::backup(db, DatabasePair(DataFile(), LogFile()),
+        DatabaseTools::detach(shopDatabase(name), DatabasePair(DataFile(), LogFile()),
                               [this](const QString &text) { lblProgress->setText(text); });
-        DatabaseTools::drop(db);
     });
     UiHooks::notify(QStringLiteral("已断开与数据库的连接！"), this);
 }

@@ -81,9 +81,13 @@ protected:
 TEST_F(SerconTest, DetachThenAttachOnThisComputerKeepsTheData)
 {
     exec("insert into Company(Company_Name) values('维尔玛小店')");
+    Connection till;
+    till.setParams(TestDatabase::params(databaseName()));
+    till.open();
     press(&TWageConfigFrm::btnDisconnectClick, localName());
     ASSERT_EQ(dialogs().lastText(), QStringLiteral("已断开与数据库的连接！"));
     EXPECT_FALSE(exists(databaseName()));
+    EXPECT_THROW(till.query("select 1"), DbException);   // the till was cut off before the archive
     EXPECT_NO_THROW(DatabasePair(toolFile("velmarERP_Data.MDF"), toolFile("velmarERP_Log.LDF")).verify());
     EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());   // unchanged
 
@@ -100,6 +104,20 @@ TEST_F(SerconTest, DetachThenAttachOnThisComputerKeepsTheData)
     dialogs().clear();
     press(&TWageConfigFrm::btnConnectClick, localName());
     EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+}
+
+TEST_F(SerconTest, AFailedDetachLeavesTheDatabaseWhereItWasAndOpen)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    QTemporaryDir noTools;
+    Settings::setValue(Settings::PgBinDirKey, noTools.path());
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    Settings::setValue(Settings::PgBinDirKey, QString());
+    EXPECT_TRUE(dialogs().lastText().startsWith(QStringLiteral("找不到数据库工具pg_dump"))) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(exists(databaseName()));
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));   // reachable under its name
+    EXPECT_FALSE(QFile::exists(toolFile("velmarERP_Data.MDF")));
+    EXPECT_FALSE(QFile::exists(toolFile("velmarERP_Log.LDF")));
 }
 
 TEST_F(SerconTest, AMissingDatabaseIsAttachedOnlyOnThisComputerAndOnlyFromBothFiles)
