@@ -4,7 +4,6 @@
 #include "frame/Dialogs.h"
 #include "platform/AppException.h"
 #include "platform/DatabasePair.h"
-#include "platform/ProgramDir.h"
 #include "platform/WindowAction.h"
 
 #include <QCloseEvent>
@@ -66,27 +65,17 @@ void TBackupFrm::FormCreate()
     CommonDm->ADOCnt.close();
 }
 
-QString TBackupFrm::LiveDataFile()
-{
-    return programDir() + QStringLiteral("velmarERP_Data.MDF");
-}
-
-QString TBackupFrm::LiveLogFile()
-{
-    return programDir() + QStringLiteral("velmarERP_Log.LDF");
-}
-
 void TBackupFrm::CheckLiveFiles()
 {
-    if (!QFile::exists(LiveDataFile()))
+    if (!QFile::exists(DatabasePair::shopFiles().dataFile()))
         throw AppException(QStringLiteral("找不到数据库文件velmarERP_Data.MDF"));
-    if (!QFile::exists(LiveLogFile()))
+    if (!QFile::exists(DatabasePair::shopFiles().logFile()))
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF"));
 }
 
 bool TBackupFrm::IsLiveDataFile(const QString &fileName)
 {
-    return fileName.toUpper() == LiveDataFile().toUpper();
+    return fileName.toUpper() == DatabasePair::shopFiles().dataFile().toUpper();
 }
 
 void TBackupFrm::atBackupExecute()

@@ -27,10 +27,6 @@ public:
     QLabel *lblProgress = nullptr;
     QProgressBar *pbProgress = nullptr;
 
-    // The shop's database files in the program folder.
-    static QString LiveDataFile();
-    static QString LiveLogFile();
-
 public slots:
     void reject() override;
 

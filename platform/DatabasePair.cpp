@@ -1,6 +1,7 @@
 #include "platform/DatabasePair.h"
 
 #include "platform/AppException.h"
+#include "platform/ProgramDir.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
 
@@ -353,6 +354,11 @@ QString DatabasePair::manifestTag()
 DatabasePair DatabasePair::ofDataFile(const QString &dataFile)
 {
     return DatabasePair(dataFile, dataFile.chopped(4) + QStringLiteral(".LDF"));
+}
+
+DatabasePair DatabasePair::shopFiles()
+{
+    return DatabasePair(programDir() + QStringLiteral("velmarERP_Data.MDF"), programDir() + QStringLiteral("velmarERP_Log.LDF"));
 }
 
 void DatabasePair::verify() const

@@ -24,6 +24,8 @@ public:
     // The pair a user names by its ".MDF" file (kept as typed, as letter case counts here):
     // the manifest is that path less its last four characters, plus ".LDF".
     static DatabasePair ofDataFile(const QString &dataFile);
+    // The shop's database files in the program folder, "velmarERP_Data.MDF" and "velmarERP_Log.LDF".
+    static DatabasePair shopFiles();
 
     const QString &dataFile() const { return m_dataFile; }
     const QString &logFile() const { return m_logFile; }

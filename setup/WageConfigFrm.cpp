@@ -2,7 +2,6 @@
 
 #include "platform/AppException.h"
 #include "platform/DatabasePair.h"
-#include "platform/ProgramDir.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
 #include "platform/UiHooks.h"
@@ -98,16 +97,6 @@ void TWageConfigFrm::WriteServerName(const QString &name)
     Settings::setMachineValue(Settings::ServerNameKey, name);
 }
 
-QString TWageConfigFrm::DataFile()
-{
-    return programDir() + QStringLiteral("velmarERP_Data.MDF");
-}
-
-QString TWageConfigFrm::LogFile()
-{
-    return programDir() + QStringLiteral("velmarERP_Log.LDF");
-}
-
 bool TWageConfigFrm::IsLocal() const
 {
     const QString typed = edtComputerName->text();
@@ -173,12 +162,13 @@ void TWageConfigFrm::btnConnectClick()
 
 void TWageConfigFrm::attach(const QString &name)
 {
-    if (!QFile::exists(DataFile()))
+    const DatabasePair files = DatabasePair::shopFiles();
+    if (!QFile::exists(files.dataFile()))
         throw AppException(QStringLiteral("找不到数据库文件velmarERP_Data.MDF，无法自动配置数据库！"));
-    if (!QFile::exists(LogFile()))
+    if (!QFile::exists(files.logFile()))
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！"));
-    runLongWork([this, &name] {
-        DatabaseTools::restore(shopDatabase(name), DatabasePair(DataFile(), LogFile()),
+    runLongWork([this, &name, &files] {
+        DatabaseTools::restore(shopDatabase(name), files,
                                [this](const QString &text) { lblProgress->setText(text); });
     });
 }
@@ -191,7 +181,7 @@ void TWageConfigFrm::btnDisconnectClick()
     openServer(name);
     // The database goes into the files beside the tool first, verified; only then off the server.
     runLongWork([this, &name] {
-        DatabaseTools::detach(shopDatabase(name), DatabasePair(DataFile(), LogFile()),
+        DatabaseTools::detach(shopDatabase(name), DatabasePair::shopFiles(),
                               [this](const QString &text) { lblProgress->setText(text); });
     });
     UiHooks::notify(QStringLiteral("已断开与数据库的连接！"), this);

@@ -29,10 +29,6 @@ public:
     // LOCALHOST count as remote.
     bool IsLocal() const;
 
-    // The database files beside the tool.
-    static QString DataFile();
-    static QString LogFile();
-
     QLineEdit *edtComputerName = nullptr;
     QPushButton *btnConnect = nullptr;
     QPushButton *btnDisconnect = nullptr;
