@@ -17,9 +17,11 @@
 #include <QVersionNumber>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -77,7 +79,8 @@ void writeManifest(const QString &path, const QString &archive, const QString &s
     const QString text = DatabasePair::manifestTag() + QStringLiteral("\nsize=%1\nsha256=%2\nserver=%3\ndatabase=%4\ntime=%5\n")
         .arg(digest.size).arg(QString::fromLatin1(digest.sha256), serverVersion, database,
              QDateTime::currentDateTime().toString(Qt::ISODate));
-    if (file.write(text.toUtf8()) < 0 || !file.flush())
+    // On disk before it is renamed into place (pg_dump syncs the archive itself).
+    if (file.write(text.toUtf8()) < 0 || !file.flush() || ::fsync(file.handle()) != 0)
         throw AppException(QStringLiteral("备份数据失败：不能写入文件%1！").arg(path));
 }
 
@@ -212,9 +215,7 @@ public:
     // Replaces `target` in one step (same folder, so the rename is atomic).
     void moveTo(const QString &target)
     {
-        std::error_code error;
-        std::filesystem::rename(m_path.toStdString(), target.toStdString(), error);
-        if (error)
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
             throw AppException(QStringLiteral("备份数据失败：不能写入文件%1！").arg(target));
         m_path.clear();
     }
@@ -246,7 +247,7 @@ void dropQuietly(Connection &maint, const QString &name)
     try {
         maint.execute(QStringLiteral("drop database if exists %1 with (force)").arg(Sql::identifier(name)));
     } catch (const std::exception &) {
-        // A left-over scratch database holds nothing of the shop's; it is named as such.
+        // Left over, it is named after its database for the administrator to drop.
     }
 }
 
