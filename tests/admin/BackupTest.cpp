@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSaveFile>
 
 #include <atomic>
@@ -342,4 +344,40 @@ TEST_F(BackupTest, AFailingBackupLeavesTheEarlierPairWhole)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), earlier);
     EXPECT_EQ(QDir(m_backupDir.path()).entryList(QDir::Files).size(), 2);   // no scraps
+}
+
+TEST_F(BackupTest, WhileTheWorkRunsTheWindowAnswersButItsActionsAndClosingWait)
+{
+    // pg_dump waits until the test has looked at the window (half a minute at most).
+    const QString looked = m_tools.filePath("looked");
+    replaceTool("pg_dump", QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                          "exec \"$REAL\" \"$@\"\n").arg(looked));
+    window().show();
+    struct Seen
+    {
+        bool actionsOff = false, progressShown = false, stayedOpen = false;
+        QString step;
+    } seen;
+    std::function<void()> look = [&] {
+        if (!window().pbProgress->isVisible()) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        seen.actionsOff = !window().atBackup->isEnabled() && !window().atRestore->isEnabled() && !window().atClose->isEnabled();
+        seen.progressShown = true;
+        seen.step = window().lblProgress->text();
+        window().reject();   // Esc
+        window().close();
+        seen.stayedOpen = window().isVisible();
+        touch(looked);
+    };
+    QTimer::singleShot(0, look);
+    backup(backupFile("slow.MDF"));
+    EXPECT_EQ(dialogs().lastText(), BackupDone);
+    EXPECT_TRUE(seen.progressShown);
+    EXPECT_TRUE(seen.actionsOff);
+    EXPECT_EQ(seen.step, QStringLiteral("正在备份数据……"));
+    EXPECT_TRUE(seen.stayedOpen);
+    EXPECT_FALSE(window().pbProgress->isVisible());
+    EXPECT_TRUE(window().atBackup->isEnabled() && window().atClose->isEnabled());
 }
