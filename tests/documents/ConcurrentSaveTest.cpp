@@ -1,4 +1,5 @@
 #include "DocumentTest.h"
+#include "support/TestDatabase.h"
 #include "support/UiDriving.h"
 
 #include "documents/PurchaseInFrm.h"
@@ -148,4 +149,52 @@ TEST_F(ConcurrentSaveTest, OrdersSavedAgainKeepTheirVersion)
     EnterIntoCell(second->cgdSingle, 0, "Qty", "7");
     EXPECT_EQ(failure(second->atSave), "操作失败，此单据已被其他用户修改，请重新打开后再保存！");
     EXPECT_EQ(scalar("select Qty::float8 from OrderDtl where OrderMst_ID=" + Sql::quoted(id)).toDouble(), 4);
+}
+
+// A save that fails for another reason than the input says so, writes nothing and keeps the
+// user's edits: another workstation holding the document past the lock time-out, a number too
+// large for its column.
+TEST_F(ConcurrentSaveTest, SaveFailuresSayWhatHappened)
+{
+    const QString id = writeDocument("GS", 1, Provider, {{Cola, 3, 10}});
+    db().execute("set lock_timeout = '100ms'");
+    Connection other;
+    other.setParams(TestDatabase::params(databaseName()));
+    struct Case
+    {
+        const char *what;
+        std::function<void(TPurchaseInFrm *)> prepare;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the header locked by another workstation",
+         [&](TPurchaseInFrm *) {
+             other.beginTrans();
+             other.query("select * from OperateMst where OperateMst_ID=" + Sql::quoted(id) + " for update");
+         },
+         "数据正被其他用户使用，操作未完成，请稍后重试！"},
+        {"a quantity too large",
+         [&](TPurchaseInFrm *window) {
+             window->qryDetail->setValue("Qty", 1e14);
+             window->qryDetail->post();
+         },
+         "数值超出允许的范围，请检查数量、价格或金额是否过大！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+        EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+        c.prepare(window);
+        EXPECT_EQ(failure(window->atSave), c.message);
+        if (other.inTransaction())
+            other.rollbackTrans();
+        EXPECT_TRUE(hung(id));
+        EXPECT_EQ(lines(id), Cola + " 3");
+        EXPECT_TRUE(pending(window));
+        EXPECT_TRUE(window->atSave->isEnabled());
+    }
+    TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+    EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+    ASSERT_EQ(failure(window->atSave), "");
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 4);
 }
