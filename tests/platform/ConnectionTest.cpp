@@ -164,3 +164,17 @@ TEST_F(ConnectionTest, ACommitLostWithItsSessionIsResolvedByTheTransactionsStatu
     db().runInTransaction([&] { db().execute(addOperator("B")); });
     EXPECT_EQ(operators(), 1);
 }
+
+// The fate of a transaction, by its id, as the lost-commit look-up asks it.
+TEST_F(ConnectionTest, OutcomeOfATransactionById)
+{
+    auto xidOf = [&](bool commit) {
+        db().beginTrans();
+        db().execute(addOperator(commit ? "C" : "R"));
+        const QString xid = db().query("select pg_current_xact_id()::text as xid")->text("xid");
+        commit ? db().commitTrans() : db().rollbackTrans();
+        return xid;
+    };
+    EXPECT_EQ(db().outcomeOf(xidOf(true)), Connection::Outcome::Committed);
+    EXPECT_EQ(db().outcomeOf(xidOf(false)), Connection::Outcome::Aborted);
+}
