@@ -5,6 +5,7 @@
 #include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
+#include "checkout/SalePOSFrm.h"
 #include "documents/PayInFrm.h"
 #include "documents/PayOutFrm.h"
 #include "documents/PurchaseInFrm.h"
@@ -89,6 +90,7 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreOutTotal", [] { ShowMdiChild(StoreOutTotalFrm); });
     ActionOpeners::add("atIOSReport", [] { ShowMdiChild(IOSReportFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
+    ActionOpeners::add("atSalePos", [] { ShowModalFrm<TSalePOSFrm>(); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });
