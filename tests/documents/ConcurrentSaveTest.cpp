@@ -1,4 +1,5 @@
 #include "DocumentTest.h"
+#include "support/CutProxy.h"
 #include "support/TestDatabase.h"
 #include "support/UiDriving.h"
 
@@ -227,4 +228,26 @@ TEST_F(ConcurrentSaveTest, ACommitWithUnknownOutcomeIsLookedUpBeforeTheNextSave)
     EXPECT_FALSE(hung(id));
     EXPECT_DOUBLE_EQ(stockQty(Cola), 4);
     EXPECT_FALSE(pending(window));
+}
+
+// The line breaks after the server has committed the save, before the answer arrives: the
+// window learns from the server that the document is stored and says so, instead of failing
+// now and answering "操作失败，此单据已结算！" to the next save.
+TEST_F(ConcurrentSaveTest, ASaveWhoseCommitAnswerIsLostIsReportedAsStored)
+{
+    const QString id = writeDocument("GS", 1, Provider, {{Cola, 3, 10}});
+    CutProxy line(TestDatabase::params(databaseName()));
+    db().setParams(line.params());
+    TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+    EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+
+    line.cutAfter("commit");
+    EXPECT_EQ(failure(window->atSave), "");
+    EXPECT_TRUE(line.hasCut());
+    EXPECT_TRUE(dialogs().shown("单据已保存！"));
+    EXPECT_FALSE(hung(id));
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 4);
+    EXPECT_FALSE(pending(window));
+    EXPECT_FALSE(window->atSave->isEnabled());
+    db().setParams(TestDatabase::params(databaseName()));
 }
