@@ -316,17 +316,21 @@ void Connection::commitTrans()
             throw;
         }
     }
-    m_inTransaction = false;
+    // Still inside the transaction while COMMIT is sent: a session lost before is never
+    // replaced for it, and COMMIT is never sent twice.
+    Result result;
     try {
-        // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
-        const Result result = run(QStringLiteral("commit"));
-        if (QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
-            throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
+        result = run(QStringLiteral("commit"));
     } catch (const DbException &error) {
+        m_inTransaction = false;
         if (error.kind() != DbException::Kind::ServerGone || xid.isEmpty())
             throw;
         resolveLostCommit(xid);
     }
+    m_inTransaction = false;
+    // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
+    if (result.handle && QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
+        throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
     for (const auto &action : actions)
         action();
 }
@@ -394,7 +398,7 @@ void Connection::rollbackTrans()
 {
     m_inTransaction = false;
     m_commitActions.clear();
-    if (!isOpen())
+    if (isBroken())
         return;
     try {
         run(QStringLiteral("rollback"));
