@@ -11,8 +11,7 @@
 
 namespace {
 
-// Two workstations save one new code at the same moment: neither sees the other's row in its
-// own duplicate check, the database's unique index lets only one of them through.
+// Two workstations writing the same master data at once.
 class ConcurrentCodeTest : public MasterdataTest
 {
 protected:
@@ -37,6 +36,8 @@ protected:
 
 } // namespace
 
+// Both save one new code at the same moment: neither sees the other's row in its own duplicate
+// check, the database's unique index lets only one of them through.
 TEST_F(ConcurrentCodeTest, TheSecondOfTwoSimultaneousSavesGetsTheDuplicateMessage)
 {
     struct Case
@@ -83,4 +84,21 @@ TEST_F(ConcurrentCodeTest, TheSecondOfTwoSimultaneousSavesGetsTheDuplicateMessag
         EXPECT_EQ(count(c.table, c.codeField + "='" + c.code + "'"), 1);
         EXPECT_TRUE(window->qrySingle->hasPendingChanges());
     }
+}
+
+// A row edited here and deleted meanwhile on another workstation: the save says so and stores
+// nothing, rather than reporting success for an update that touched no row.
+TEST_F(ConcurrentCodeTest, EditingARowDeletedMeanwhileIsRefused)
+{
+    exec("insert into Member(Member_ID, Card_No, Member_Name) values('{M1}', 'M01', '王五')");
+    TRecordGridFrm *window = ShowMdiChild(MemberFrm);
+    window->atValidExecute();
+    ASSERT_EQ(window->qrySingle->recordCount(), 1);
+    window->qrySingle->setValue("Member_Name", QStringLiteral("王六"));
+    window->qrySingle->post();
+    exec("delete from Member");
+
+    EXPECT_EQ(errorOf([&] { window->atSaveExecute(); }), "操作失败，此记录已被其他用户删除！");
+    EXPECT_EQ(count("Member"), 0);
+    EXPECT_TRUE(window->qrySingle->hasPendingChanges());
 }
