@@ -212,16 +212,15 @@ QString partnerPlain(const QString &type, const QString &code, bool costs, const
     const QString f = QStringLiteral("date '%1'").arg(QLatin1String(from));
     const QString t1 = QStringLiteral("date '%1' + 1").arg(QLatin1String(to));
     QString sql = QStringLiteral(
-        "with docs as (select m.Customer_ID, m.Operate_Date, s.Amount * coalesce(m.Discount, 100) / 100 as Amount,"
-        " case when coalesce(m.Is_Cash, false) then s.Amount * coalesce(m.Discount, 100) / 100 else 0 end as Paid,"
-        " s.Real_Cost, s.Std_Cost from OperateMst m cross join lateral (select coalesce(sum(d.Amount), 0) as Amount,"
+        "with s as (select m.Customer_ID, m.Operate_Date >= %3 as In_Range, coalesce(m.Is_Cash, false) as Is_Cash,"
+        " coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100 as Amount,"
         " sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) as Real_Cost, sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) as Std_Cost"
-        " from OperateDtl d left join Material t on t.Material_ID = d.Material_ID where d.OperateMst_ID = m.OperateMst_ID) s"
-        " where m.Is_Hung = false and m.Code_Type = '%1' and m.Operate_Date < %2),"
-        " per as (select Customer_ID, sum(Amount - Paid) filter (where Operate_Date < %3) as Before_Docs,"
-        " sum(Amount) filter (where Operate_Date >= %3) as Trade, sum(Paid) filter (where Operate_Date >= %3) as Paid,"
-        " sum(Real_Cost) filter (where Operate_Date >= %3) as Real_Cost, sum(Std_Cost) filter (where Operate_Date >= %3) as Std_Cost"
-        " from docs group by Customer_ID),"
+        " from OperateMst m left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID left join Material t on t.Material_ID = d.Material_ID"
+        " where m.Is_Hung = false and m.Code_Type = '%1' and m.Operate_Date < %2"
+        " and (m.Operate_Date >= %3 or not coalesce(m.Is_Cash, false)) group by m.OperateMst_ID),"
+        " per as (select Customer_ID, sum(Amount) filter (where not In_Range) as Before_Docs, sum(Amount) filter (where In_Range) as Trade,"
+        " sum(Amount) filter (where In_Range and Is_Cash) as Paid, sum(Real_Cost) filter (where In_Range) as Real_Cost,"
+        " sum(Std_Cost) filter (where In_Range) as Std_Cost from s group by Customer_ID),"
         " pays as (select Customer_ID, sum(Amount) filter (where Pay_Date < %3) as Before_Pay,"
         " sum(Amount) filter (where Pay_Date >= %3 and Pay_Date < %2) as Pay from Pay group by Customer_ID),"
         " f as (select c.Customer_No, c.Customer_Name, coalesce(c.Is_Deleted, false) as Is_Deleted,"
@@ -324,8 +323,15 @@ void addListCases(QList<Case> &cases, const QString &dept)
         " m.Start_Date, m.Finish_Date, m.Promotion_Price, m.Singer, m.Remark, m.Is_Deleted, m.Material_Type"
         " from Material m left join TypeTree t on t.TypeTree_ID = m.TypeTree_ID left join Unit u on u.Unit_ID = m.Unit_ID"
         " where not coalesce(m.Is_Deleted, false)");
-    cases.append({QStringLiteral("document window: material list"), QStringLiteral("select * from uv_Material order by Material_No"),
-                  material + QStringLiteral(" order by m.Material_No")});
+    const QString listColumns = QStringLiteral(
+        "Material_ID, Material_No, Material_Name, Unit_ID, Unit_Name, Std_Price, Wholesale_Price, Wholesale1_Price,"
+        " Wholesale2_Price, Wholesale3_Price");
+    cases.append({QStringLiteral("document window: material list"),
+                  QStringLiteral("select ") + listColumns + QStringLiteral(" from uv_Material order by Material_No"),
+                  QStringLiteral("select m.Material_ID, m.Material_No, m.Material_Name, m.Unit_ID, u.Unit_Name, m.Std_Price,"
+                                 " m.Wholesale_Price, m.Wholesale1_Price, m.Wholesale2_Price, m.Wholesale3_Price"
+                                 " from Material m left join Unit u on u.Unit_ID = m.Unit_ID"
+                                 " where not coalesce(m.Is_Deleted, false) order by m.Material_No")});
     cases.append({QStringLiteral("document window: code look-up"),
                   QStringLiteral("select * from uv_Material where Material_No='6900000123451'"),
                   material + QStringLiteral(" and m.Material_No = '6900000123451'")});
@@ -380,6 +386,23 @@ void addBillCases(QList<Case> &cases, RawDb &db, const QString &dept)
                                      " from OperateDtl d left join Material m on m.Material_ID = d.Material_ID left join Unit u on u.Unit_ID = d.Unit_ID"
                                      " where d.OperateMst_ID = ") + id + QStringLiteral(" order by d.Record_Number")});
     }
+    const QString sale = q(db.scalar(QStringLiteral("select OperateMst_ID from OperateMst where Code_Type='XF' and not Is_Hung and Department_ID=%1"
+                                                    " and Operate_Date='2026-12-10' order by Flow_No desc limit 1").arg(dept)));
+    cases.append({QStringLiteral("bill of a sale, lines side by side"),
+                  QStringLiteral("select * from uv_SaleOutDtlEx Where OperateMst_ID=") + sale + QStringLiteral(" order by Rec_No"),
+                  QStringLiteral("select d.OperateMst_ID, d.Material_ID, m.Material_No, m.Material_Name, d.Color, u.Unit_Name, d.Price,"
+                                 " sum(d.Qty), sum(d.Amount), string_agg(case when d.Spec = '' then trim(to_char(d.Qty, 'FM999999990.999999'), '.')"
+                                 " else d.Spec || ':' || trim(to_char(d.Qty, 'FM999999990.999999'), '.') end, ' ' order by d.Record_Number),"
+                                 " min(d.Record_Number) from OperateDtl d left join Material m on m.Material_ID = d.Material_ID"
+                                 " left join Unit u on u.Unit_ID = d.Unit_ID where d.OperateMst_ID = ") + sale
+                      + QStringLiteral(" group by d.OperateMst_ID, d.Material_ID, m.Material_No, m.Material_Name, d.Color, u.Unit_Name, d.Price"
+                                       " order by min(d.Record_Number)")});
+    cases.append({QStringLiteral("sale search: lines of the focused document"),
+                  QStringLiteral("select * from uv_SaleOutDtl Where OperateMst_ID=") + sale + QStringLiteral(" order by Record_Number"),
+                  QStringLiteral("select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Record_Number, m.Material_No, m.Material_Name,"
+                                 " u.Unit_Name, d.Color, d.Spec, d.Qty, d.Price, d.Amount, d.Order_No, d.Remark from OperateDtl d"
+                                 " left join Material m on m.Material_ID = d.Material_ID left join Unit u on u.Unit_ID = d.Unit_ID"
+                                 " where d.OperateMst_ID = ") + sale + QStringLiteral(" order by d.Record_Number")});
     const QString store = q(db.scalar(QStringLiteral("select OperateMst_ID from OperateMst where Code_Type='RK' and Department_ID=%1"
                                                      " order by Flow_No desc limit 1").arg(dept)));
     cases.append({QStringLiteral("bill of a stock-in (header)"), QStringLiteral("select * from uv_OperateMst Where OperateMst_ID=") + store,
@@ -444,7 +467,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString filter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Only the rows whose name holds one of the comma-separated texts given.
+    const QStringList filters = argc > 1 ? QString::fromLocal8Bit(argv[1]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     RawDb db(YearData::params());
     const QString dept = q(db.scalar(QStringLiteral("select Department_ID from Department where Department_No='A'")));
 
@@ -461,7 +485,8 @@ int main(int argc, char **argv)
     out << "|---|---:|---:|---:|---:|---|\n" << Qt::flush;
     int mismatches = 0;
     for (const Case &c : cases) {
-        if (!filter.isEmpty() && !c.name.contains(filter, Qt::CaseInsensitive))
+        if (!filters.isEmpty()
+            && std::none_of(filters.begin(), filters.end(), [&](const QString &f) { return c.name.contains(f, Qt::CaseInsensitive); }))
             continue;
         try {
             const RawDb::Rows windowRows = db.rows(c.window);

@@ -4,7 +4,7 @@
 -- that some receipts and deliveries refer to, 24,000 payments and the stock the posted
 -- documents leave. Every key and figure follows from the row numbers, so two runs give the
 -- same year. The posting procedures are not run: the figures they would book (Cost_Price,
--- Store, StoreMove, StoreMonth) are written directly.
+-- Store, StoreMove, StoreMonth) are written directly, every goods at its standard price.
 
 set session_replication_role = replica;     -- no triggers while the year is laid down
 set synchronous_commit = off;
@@ -166,23 +166,28 @@ select g.Department_ID, g.Material_ID, g.Color, g.Spec, g.Qty, t.Std_Price, roun
          group by m.Department_ID, d.Material_ID, d.Color, d.Spec) g
   join Material t on t.Material_ID = g.Material_ID;
 
--- The stock rows' histories the postings would have written, in the order of the lines, each
--- moving at its line's cost, and their month totals.
-insert into StoreMove (Post_No, Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price, Amount,
-                       Revalue_Amount, After_Qty, After_Price, After_Amount)
-select row_number() over (order by d.Record_Number), s.Store_ID, m.Department_ID, m.Operate_Date, d.OperateDtl_ID,
-       m.Store_Dir * d.Qty, d.Cost_Price, round(m.Store_Dir * d.Qty * d.Cost_Price, 6), 0,
-       sum(m.Store_Dir * d.Qty) over w, d.Cost_Price, sum(round(m.Store_Dir * d.Qty * d.Cost_Price, 6)) over w
-  from OperateDtl d
-  join OperateMst m on m.OperateMst_ID = d.OperateMst_ID and not m.Is_Hung
-  join Store s on s.Department_ID = m.Department_ID and s.Material_ID = d.Material_ID
-              and s.Color = d.Color and s.Spec = d.Spec
-window w as (partition by s.Store_ID order by d.Record_Number);
-select setval('storemove_seq', (select max(Post_No) from StoreMove));
+-- Each posted line's movement in posting order, with the stock row's figures after it, and the
+-- month totals the in-out-stock statistics open with.
+insert into StoreMove (StoreMove_ID, Post_No, Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
+                       Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
+select pg_temp.bench_key('move', v.Post_No), v.Post_No, v.Store_ID, v.Department_ID, v.Operate_Date, v.OperateDtl_ID,
+       v.Qty, v.Cost_Price, round(v.Qty * v.Cost_Price, 6), 0,
+       v.After_Qty, v.Cost_Price, round(v.After_Qty * v.Cost_Price, 6)
+  from (select row_number() over (order by m.Operate_Date, m.Flow_No, d.Record_Number) as Post_No,
+               s.Store_ID, m.Department_ID, m.Operate_Date, d.OperateDtl_ID, m.Store_Dir * d.Qty as Qty, d.Cost_Price,
+               sum(m.Store_Dir * d.Qty) over (partition by s.Store_ID order by m.Operate_Date, m.Flow_No, d.Record_Number) as After_Qty
+          from OperateDtl d
+          join OperateMst m on m.OperateMst_ID = d.OperateMst_ID
+          join Store s on s.Department_ID = m.Department_ID and s.Material_ID = d.Material_ID
+                      and s.Color = d.Color and s.Spec = d.Spec
+         where not m.Is_Hung) v;
+select setval('StoreMove_Seq', (select max(Post_No) from StoreMove));
 
-insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
-select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date, sum(Qty), sum(Amount + Revalue_Amount)
-  from StoreMove
- group by Store_ID, Department_ID, date_trunc('month', Operate_Date)::date;
+insert into StoreMonth (StoreMonth_ID, Store_ID, Department_ID, Month, Qty, Amount)
+select pg_temp.bench_key('month', row_number() over (order by Store_ID, Month)), Store_ID, Department_ID, Month, Qty, Amount
+  from (select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date as Month, sum(Qty) as Qty,
+               sum(Amount + Revalue_Amount) as Amount
+          from StoreMove
+         group by Store_ID, Department_ID, date_trunc('month', Operate_Date)::date) g;
 
 set session_replication_role = origin;
