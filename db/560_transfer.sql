@@ -19,8 +19,14 @@ begin
     if coalesce(h.Code_Type, '') <> 'DB' or h.Store_Dir is distinct from -1 then
         return '单据编号不正确，无法结算！';
     end if;
+    if h.Operate_Date is null then
+        return '调拨日期不允许为空！';
+    end if;
     if not exists (select 1 from Department where Department_ID = h.Department_ID) then
         return '单据的仓库不存在，无法结算！';
+    end if;
+    if exists (select 1 from Department where Department_ID = h.Department_ID and Is_Deleted) then
+        return '单据的仓库已作废，无法结算！';
     end if;
     if coalesce(h.TransferDept_ID, '') = '' then
         return '目的仓库不允许为空！';
@@ -39,6 +45,10 @@ begin
                 where d.OperateMst_ID = h.OperateMst_ID
                   and not exists (select 1 from Material m where m.Material_ID = d.Material_ID)) then
         return '单据中有不存在的商品，无法结算！';
+    end if;
+    if exists (select 1 from OperateDtl
+                where OperateMst_ID = h.OperateMst_ID and 'NaN' in (Qty, Price, Amount)) then
+        return '单据中有无效的数值，无法结算！';
     end if;
     if exists (select 1 from OperateDtl
                 where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) <= 0) then
@@ -80,7 +90,7 @@ begin
         on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty;
     end loop;
     perform udf_SetDocumentGate(true);
-    perform udf_BookStock(p_FromMstID, 1);
+    perform udf_BookStock(p_FromMstID);
 
     insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date,
                             Discount, Is_Cash, Is_Hung, Department_ID, TransferDept_ID, Operator,
@@ -94,13 +104,97 @@ begin
       from OperateDtl d
      where d.OperateMst_ID = p_FromMstID
      order by d.Record_Number;
-    perform udf_BookStock(v_toID, 1);
+    perform udf_BookStock(v_toID);
 
     update OperateMst set Is_Hung = false where OperateMst_ID in (p_FromMstID, v_toID);
     perform udf_SetDocumentGate(false);
     return query select ''::text;
 end
 $$;
+
+-- ---------------------------------------------------------------- transfer views
+
+-- Transfer-out documents (DB) of the sending warehouse and transfer-in documents (DR) of the
+-- receiving one, with both warehouses' names, for the bills and the transfer searches. A
+-- document's totals are summed for the listed documents only.
+create or replace view uv_TransferOutMst as
+select m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No,
+       m.Operate_Date, m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name,
+       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time
+  from OperateMst m
+  left join Department d on d.Department_ID = m.Department_ID
+  left join Department t on t.Department_ID = m.TransferDept_ID
+ cross join lateral (select coalesce(sum(l.Qty), 0) as Qty, coalesce(sum(l.Amount), 0) as Amount
+                       from OperateDtl l where l.OperateMst_ID = m.OperateMst_ID) s
+ where m.Code_Type = 'DB';
+
+create or replace view uv_TransferInMst as
+select m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No,
+       m.Operate_Date, m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name,
+       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time
+  from OperateMst m
+  left join Department d on d.Department_ID = m.Department_ID
+  left join Department t on t.Department_ID = m.TransferDept_ID
+ cross join lateral (select coalesce(sum(l.Qty), 0) as Qty, coalesce(sum(l.Amount), 0) as Amount
+                       from OperateDtl l where l.OperateMst_ID = m.OperateMst_ID) s
+ where m.Code_Type = 'DR';
+
+create or replace view uv_TransferOutDtl as
+select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Unit_ID, d.Color, d.Spec,
+       d.Qty, d.Price, d.Amount, d.Remark, m.Material_No, m.Material_Name, u.Unit_Name,
+       d.Record_Number
+  from OperateDtl d
+  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
+  left join Material m on m.Material_ID = d.Material_ID
+  left join Unit u on u.Unit_ID = d.Unit_ID
+ where h.Code_Type = 'DB';
+
+create or replace view uv_TransferInDtl as
+select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Unit_ID, d.Color, d.Spec,
+       d.Qty, d.Price, d.Amount, d.Remark, m.Material_No, m.Material_Name, u.Unit_Name,
+       d.Record_Number
+  from OperateDtl d
+  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
+  left join Material m on m.Material_ID = d.Material_ID
+  left join Unit u on u.Unit_ID = d.Unit_ID
+ where h.Code_Type = 'DR';
+
+-- One row per line with its document's columns (the detailed page of the searches).
+create or replace view uv_TransferOutFull as
+select h.OperateMst_ID, h.Department_ID, h.TransferDept_ID, h.Is_Hung, h.Flow_No, h.Operate_No,
+       h.Operate_Date, h.Operate_Type, h.Department_Name, h.TransferDept_Name, h.Operator,
+       l.OperateDtl_ID, l.Material_ID, l.Record_Number, l.Material_No, l.Material_Name, l.Unit_Name,
+       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time
+  from uv_TransferOutMst h
+  join uv_TransferOutDtl l on l.OperateMst_ID = h.OperateMst_ID;
+
+create or replace view uv_TransferInFull as
+select h.OperateMst_ID, h.Department_ID, h.TransferDept_ID, h.Is_Hung, h.Flow_No, h.Operate_No,
+       h.Operate_Date, h.Operate_Type, h.Department_Name, h.TransferDept_Name, h.Operator,
+       l.OperateDtl_ID, l.Material_ID, l.Record_Number, l.Material_No, l.Material_Name, l.Unit_Name,
+       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time
+  from uv_TransferInMst h
+  join uv_TransferInDtl l on l.OperateMst_ID = h.OperateMst_ID;
+
+insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
+    ('Transfer', 'Operate_No',        '调拨单号'),
+    ('Transfer', 'Operate_Date',      '调拨日期'),
+    ('Transfer', 'Operate_Type',      '业务类型'),
+    ('Transfer', 'Department_Name',   '仓库'),
+    ('Transfer', 'TransferDept_Name', '对方仓库'),
+    ('Transfer', 'Original_No',       '原始单号'),
+    ('Transfer', 'Operator',          '经手人'),
+    ('Transfer', 'Creator',           '制单人'),
+    ('Transfer', 'Create_Time',       '制单时间'),
+    ('Transfer', 'Material_No',       '商品编码'),
+    ('Transfer', 'Material_Name',     '商品名称'),
+    ('Transfer', 'Unit_Name',         '单位'),
+    ('Transfer', 'Color',             '颜色'),
+    ('Transfer', 'Spec',              '规格'),
+    ('Transfer', 'Qty',               '数量'),
+    ('Transfer', 'Price',             '价格'),
+    ('Transfer', 'Amount',            '金额'),
+    ('Transfer', 'Remark',            '备注');
 
 -- ---------------------------------------------------------------- re-pricing
 
@@ -117,13 +211,14 @@ declare
     v_day   text := to_char(localtimestamp, 'YYMMDD');
     v_letter text;
     v_no    text;
+    v_id    varchar(38);
 begin
     select * into s from Store where Store_ID = p_StoreID for update;
     if not found then
         return query select '库存已不存在！'::text;
         return;
     end if;
-    if v_price is null or v_price < 0 then
+    if v_price is null or v_price = 'NaN' or v_price < 0 then
         return query select '价格不能小于零！'::text;
         return;
     end if;
@@ -138,7 +233,12 @@ begin
                              Creator, Create_Time)
     values (v_no, localtimestamp(0)::date, s.Department_ID, s.Store_ID,
             s.Material_ID, s.Color, s.Spec, s.Qty, s.Price, s.Amount, v_price, v_amount,
-            v_amount - s.Amount, p_Creator, localtimestamp(0));
+            v_amount - s.Amount, p_Creator, localtimestamp(0))
+    returning ChangePrice_ID into v_id;
+    insert into StoreMove (Store_ID, Department_ID, Operate_Date, ChangePrice_ID, Qty, Cost_Price, Amount,
+                           Revalue_Amount, After_Qty, After_Price, After_Amount)
+    values (s.Store_ID, s.Department_ID, localtimestamp(0)::date, v_id, 0, v_price, 0,
+            v_amount - s.Amount, s.Qty, v_price, v_amount);
     update Store set Price = v_price, Amount = v_amount where Store_ID = s.Store_ID;
     return query select ''::text;
 end

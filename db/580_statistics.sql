@@ -28,45 +28,62 @@ as $$
 $$;
 
 -- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
--- documents included) and closing balance, so that final = begin + trade - payments.
+-- documents included) and closing balance, so that final = begin + trade - payments; and the
+-- real and standard cost of the period's lines. All partners at once: each document is summed
+-- once, and before the range only the documents that leave something owing (not cash) count.
 create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
                                                  p_FromDate timestamp, p_ToDate timestamp)
 returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
-               Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric)
+               Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric,
+               Real_Cost numeric, Std_Cost numeric)
 language sql
 stable
 as $$
     with docs as (
-        select m.Customer_ID, m.Operate_Date, udf_ThisAmount(m.OperateMst_ID) as Amount,
-               udf_ThisPay(m.OperateMst_ID) as Paid
+        select m.OperateMst_ID, m.Customer_ID, coalesce(m.Discount, 100) as Discount,
+               coalesce(m.Is_Cash, false) as Is_Cash,
+               p_FromDate is null or m.Operate_Date >= p_FromDate::date as In_Range
           from OperateMst m
          where m.Is_Hung = false and m.Code_Type = p_CodeType
+           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
+           and (p_FromDate is null or m.Operate_Date >= p_FromDate::date or not coalesce(m.Is_Cash, false))
+    ), sums as (
+        select x.Customer_ID, x.In_Range, x.Is_Cash,
+               coalesce(sum(d.Amount), 0) * x.Discount / 100 as Amount,
+               sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) filter (where x.In_Range) as Real_Cost,
+               sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) filter (where x.In_Range) as Std_Cost
+          from docs x
+          left join OperateDtl d on d.OperateMst_ID = x.OperateMst_ID
+          left join Material t on t.Material_ID = d.Material_ID and x.In_Range
+         group by x.OperateMst_ID, x.Customer_ID, x.In_Range, x.Is_Cash, x.Discount
+    ), per as (
+        select s.Customer_ID,
+               sum(s.Amount) filter (where not s.In_Range and not s.Is_Cash) as Before_Docs,
+               sum(s.Amount) filter (where s.In_Range) as Trade,
+               sum(s.Amount) filter (where s.In_Range and s.Is_Cash) as Paid,
+               sum(s.Real_Cost) as Real_Cost, sum(s.Std_Cost) as Std_Cost
+          from sums s
+         group by s.Customer_ID
+    ), pays as (
+        select y.Customer_ID,
+               sum(y.Amount) filter (where p_FromDate is not null and y.Pay_Date < p_FromDate::date) as Before_Pay,
+               sum(y.Amount) filter (where (p_FromDate is null or y.Pay_Date >= p_FromDate::date)
+                                       and (p_ToDate is null or y.Pay_Date < p_ToDate::date + 1)) as Pay
+          from Pay y
+         group by y.Customer_ID
     ), figures as (
         select c.Customer_ID, c.Customer_No, c.Customer_Name, coalesce(c.Is_Deleted, false) as Is_Deleted,
-               coalesce(c.Init_Amount, 0)
-                 + coalesce((select sum(x.Amount - x.Paid) from docs x
-                              where x.Customer_ID = c.Customer_ID
-                                and p_FromDate is not null and x.Operate_Date < p_FromDate::date), 0)
-                 - coalesce((select sum(y.Amount) from Pay y
-                              where y.Customer_ID = c.Customer_ID
-                                and p_FromDate is not null and y.Pay_Date < p_FromDate::date), 0) as Begin_Amount,
-               coalesce((select sum(x.Amount) from docs x
-                          where x.Customer_ID = c.Customer_ID
-                            and (p_FromDate is null or x.Operate_Date >= p_FromDate::date)
-                            and (p_ToDate is null or x.Operate_Date < p_ToDate::date + 1)), 0) as Trade_Amount,
-               coalesce((select sum(x.Paid) from docs x
-                          where x.Customer_ID = c.Customer_ID
-                            and (p_FromDate is null or x.Operate_Date >= p_FromDate::date)
-                            and (p_ToDate is null or x.Operate_Date < p_ToDate::date + 1)), 0)
-                 + coalesce((select sum(y.Amount) from Pay y
-                              where y.Customer_ID = c.Customer_ID
-                                and (p_FromDate is null or y.Pay_Date >= p_FromDate::date)
-                                and (p_ToDate is null or y.Pay_Date < p_ToDate::date + 1)), 0) as Pay_Amount
+               coalesce(c.Init_Amount, 0) + coalesce(p.Before_Docs, 0) - coalesce(y.Before_Pay, 0) as Begin_Amount,
+               coalesce(p.Trade, 0) as Trade_Amount,
+               coalesce(p.Paid, 0) + coalesce(y.Pay, 0) as Pay_Amount,
+               coalesce(p.Real_Cost, 0) as Real_Cost, coalesce(p.Std_Cost, 0) as Std_Cost
           from Customer c
+          left join per p on p.Customer_ID = c.Customer_ID
+          left join pays y on y.Customer_ID = c.Customer_ID
          where c.Customer_Type = p_CustomerType
     )
     select f.Customer_ID, f.Customer_No, f.Customer_Name, round(f.Begin_Amount, 6), round(f.Trade_Amount, 6),
-           round(f.Pay_Amount, 6)
+           round(f.Pay_Amount, 6), f.Real_Cost, f.Std_Cost
       from figures f
      where not f.Is_Deleted or f.Begin_Amount <> 0 or f.Trade_Amount <> 0 or f.Pay_Amount <> 0
 $$;
@@ -78,17 +95,11 @@ returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" nume
 language sql
 stable
 as $$
-    with costs as (
-        select l.Customer_ID, sum(l.Real_Cost) as Real_Cost, sum(l.Std_Cost) as Std_Cost
-          from udf_StatisticsLines('XF', p_FromDate, p_ToDate, null) l
-         group by l.Customer_ID
-    )
     select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount,
-           round(coalesce(k.Real_Cost, 0), 6), round(p.Trade_Amount - coalesce(k.Real_Cost, 0), 6),
-           round(coalesce(k.Std_Cost, 0), 6), round(p.Trade_Amount - coalesce(k.Std_Cost, 0), 6),
+           round(p.Real_Cost, 6), round(p.Trade_Amount - p.Real_Cost, 6),
+           round(p.Std_Cost, 6), round(p.Trade_Amount - p.Std_Cost, 6),
            p.Pay_Amount, p.Begin_Amount + p.Trade_Amount - p.Pay_Amount
       from udf_PartnerStatistics('客户', 'XF', p_FromDate, p_ToDate) p
-      left join costs k on k.Customer_ID = p.Customer_ID
      order by p.Customer_No
 $$;
 
@@ -171,9 +182,12 @@ as $$
 $$;
 
 -- Opening stock, stock coming in, stock going out and closing stock of each goods of the
--- warehouse, from the movements of every posted document at their booked cost. A line moving
--- goods into the warehouse (Store_Dir x Qty > 0) counts as income, any other as issue, so that
--- final = opening + income - issue. Goods without stock and without movement are left out.
+-- warehouse, from the stock rows' histories (StoreMove) by Operate_Date, so that the closing
+-- amount is the stock's value at the period's end. A movement into the warehouse counts as
+-- income, one out of it as issue; a revaluation (re-pricing, zero crossing) counts as income
+-- when it raises the value and as issue when it lowers it, with no quantity. final = opening +
+-- income - issue. The opening stock sums the months before the from-date's month (StoreMonth)
+-- and the days of that month before it. Goods without stock and without movement are left out.
 create or replace function usp_IOSReport(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
 returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Init_Qty" numeric, "Init_Amount" numeric, "In_Qty" numeric, "In_Amount" numeric,
@@ -181,33 +195,50 @@ returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Sp
 language sql
 stable
 as $$
-    with moves as (
-        select d.Material_ID, d.Color, d.Spec,
-               p_FromDate is not null and m.Operate_Date < p_FromDate::date as Before_Range,
-               m.Store_Dir * coalesce(d.Qty, 0) as Qty,
-               m.Store_Dir * coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0) as Amount
-          from OperateMst m
-          join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
-         where m.Is_Hung = false
-           and m.Store_Dir in (1, -1)
-           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
-           and (p_DeptID is null or m.Department_ID = p_DeptID)
+    with bounds as (
+        select p_FromDate::date as From_Day,
+               date_trunc('month', p_FromDate::date)::date as From_Month,
+               p_ToDate::date + 1 as End_Day
+    ), opening as (
+        select n.Store_ID, n.Qty, n.Amount
+          from StoreMonth n, bounds b
+         where n.Month < b.From_Month
+           and (p_DeptID is null or n.Department_ID = p_DeptID)
+        union all
+        select v.Store_ID, v.Qty, v.Amount + v.Revalue_Amount
+          from StoreMove v, bounds b
+         where v.Operate_Date >= b.From_Month and v.Operate_Date < b.From_Day
+           and (p_DeptID is null or v.Department_ID = p_DeptID)
+    ), period as (
+        select v.Store_ID, v.Qty, v.Amount, v.Revalue_Amount
+          from StoreMove v, bounds b
+         where (b.From_Day is null or v.Operate_Date >= b.From_Day)
+           and (b.End_Day is null or v.Operate_Date < b.End_Day)
+           and (p_DeptID is null or v.Department_ID = p_DeptID)
     ), figures as (
-        select v.Material_ID, v.Color, v.Spec,
-               coalesce(sum(v.Qty) filter (where v.Before_Range), 0) as Init_Qty,
-               coalesce(sum(v.Amount) filter (where v.Before_Range), 0) as Init_Amount,
-               coalesce(sum(v.Qty) filter (where not v.Before_Range and v.Qty > 0), 0) as In_Qty,
-               coalesce(sum(v.Amount) filter (where not v.Before_Range and v.Qty > 0), 0) as In_Amount,
-               coalesce(-sum(v.Qty) filter (where not v.Before_Range and v.Qty < 0), 0) as Out_Qty,
-               coalesce(-sum(v.Amount) filter (where not v.Before_Range and v.Qty < 0), 0) as Out_Amount
-          from moves v
-         group by v.Material_ID, v.Color, v.Spec
+        select s.Material_ID, s.Color, s.Spec,
+               sum(x.Init_Qty) as Init_Qty, sum(x.Init_Amount) as Init_Amount,
+               sum(x.In_Qty) as In_Qty, sum(x.In_Amount) as In_Amount,
+               sum(x.Out_Qty) as Out_Qty, sum(x.Out_Amount) as Out_Amount
+          from (select o.Store_ID, o.Qty as Init_Qty, o.Amount as Init_Amount,
+                       0 as In_Qty, 0 as In_Amount, 0 as Out_Qty, 0 as Out_Amount
+                  from opening o
+                union all
+                select v.Store_ID, 0, 0,
+                       greatest(v.Qty, 0),
+                       case when v.Qty > 0 then v.Amount else 0 end + greatest(v.Revalue_Amount, 0),
+                       greatest(-v.Qty, 0),
+                       case when v.Qty < 0 then -v.Amount else 0 end + greatest(-v.Revalue_Amount, 0)
+                  from period v) x
+          join Store s on s.Store_ID = x.Store_ID
+         group by s.Material_ID, s.Color, s.Spec
     )
     select t.Material_No, t.Material_Name, f.Color, f.Spec,
-           f.Init_Qty, round(f.Init_Amount, 6), f.In_Qty, round(f.In_Amount, 6), f.Out_Qty, round(f.Out_Amount, 6),
-           f.Init_Qty + f.In_Qty - f.Out_Qty, round(f.Init_Amount + f.In_Amount - f.Out_Amount, 6)
+           f.Init_Qty, f.Init_Amount, f.In_Qty, f.In_Amount, f.Out_Qty, f.Out_Amount,
+           f.Init_Qty + f.In_Qty - f.Out_Qty, f.Init_Amount + f.In_Amount - f.Out_Amount
       from figures f
       left join Material t on t.Material_ID = f.Material_ID
      where f.Init_Qty <> 0 or f.Init_Amount <> 0 or f.In_Qty <> 0 or f.Out_Qty <> 0
+        or f.In_Amount <> 0 or f.Out_Amount <> 0
      order by t.Material_No, f.Color, f.Spec
 $$;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "documents/DocumentVersion.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "frame/MdiChild.h"
 #include "platform/Recordset.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -51,7 +53,7 @@ public:
 
     // Material picker host
     Recordset *Lines() override { return qryDetail.get(); }
-    void ReloadMaterials() override;
+    void MaterialPicked(const QString &materialId) override;
     void SendMessage(int message) override;
 
     bool CanClose() override;
@@ -92,8 +94,15 @@ protected:
     virtual void buildHeader(QGridLayout *header) = 0;
     virtual void setupGrid();
     virtual void LoadLookups();
-    // The material list statement of the window.
-    virtual QString materialSql() const;
+    // The material list statement of the window: the list's columns of uv_Material, narrowed by
+    // the window's filter (materialFilter) and `condition` when given.
+    QString materialSql(const QString &condition = {}) const;
+    // Which materials the window lists ("" for all).
+    virtual QString materialFilter() const { return {}; }
+    // Rows of qryMaterial by code (case ignored) and by key; -1 when not listed. The first row of
+    // a code counts, as a walk from the top would find it.
+    int materialRowOfNo(const QString &materialNo) const;
+    int materialRowOfId(const QString &materialId) const;
     void loadOperators();
 
     // Steps
@@ -116,6 +125,8 @@ protected:
     virtual void CheckLine(Recordset &detail);
     void PostedCheck();
     void SaveTransaction(bool post);
+    // Where the window's documents are stored, for the version claim of a save.
+    DocumentVersion::Header storedHeader() const;
     virtual void PostDocument(const QString &operateMstId);
     void Hang();
     // Whether the running save checks are those of a hang rather than a save.
@@ -181,14 +192,17 @@ private:
     void atDesignReportExecute();
     void atCloseExecute() { close(); }
     void lineEdited(int column);
-    void lockForSave();
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
     void restoreKeptLine();
+    void indexMaterials();
+    void indexMaterial(int row);
 
     std::vector<HeaderEditor> m_headerEditors;
     QToolBar *m_toolBar = nullptr;
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;
     bool m_hanging = false;
+    QHash<QString, int> m_materialByNo;
+    QHash<QString, int> m_materialById;
 };

@@ -62,11 +62,9 @@ void TPurchaseInFrm::LoadLookups()
     TDocumentFrm::LoadLookups();
 }
 
-QString TPurchaseInFrm::materialSql() const
+QString TPurchaseInFrm::materialFilter() const
 {
-    return PublicObj->IsFilterMaterial
-               ? QStringLiteral("select * from uv_Material where Material_Type='原材料' order by Material_No")
-               : TDocumentFrm::materialSql();
+    return PublicObj->IsFilterMaterial ? QStringLiteral("Material_Type='原材料'") : QString();
 }
 
 void TPurchaseInFrm::CheckHeader(Recordset &master)
@@ -78,4 +76,13 @@ void TPurchaseInFrm::CheckHeader(Recordset &master)
     const double discount = master.number(QStringLiteral("Discount"));
     if (discount < 0 || discount > 100)
         throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
+}
+
+// A received line's price is the goods' cost: a negative one would make stock worth less than
+// nothing.
+void TPurchaseInFrm::CheckLine(Recordset &detail)
+{
+    TDocumentFrm::CheckLine(detail);
+    if (detail.number(QStringLiteral("Price")) < 0)
+        throw AppException(QStringLiteral("价格不能小于零！"));
 }

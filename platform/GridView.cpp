@@ -564,7 +564,12 @@ QString GridView::numberText(double value)
 
 void GridView::addFooterSummary(const QString &fieldName, SummaryKind kind)
 {
-    m_footer.append({fieldName, kind});
+    addFooterSummary(Summary{fieldName, kind});
+}
+
+void GridView::addFooterSummary(const Summary &summary)
+{
+    m_footer.append(summary);
     m_footerBar->show();
     refreshFooter();
 }
@@ -618,11 +623,14 @@ QString GridView::summaryText(const QList<Summary> &summaries, const std::vector
     const QString field = columnField(column);
     QStringList texts;
     for (const Summary &summary : summaries) {
-        if (summary.field.compare(field, Qt::CaseInsensitive) != 0)
+        const QString &shownUnder = summary.column.isEmpty() ? summary.field : summary.column;
+        if (shownUnder.compare(field, Qt::CaseInsensitive) != 0)
             continue;
         const QVariant value = summaryValue(rows, summary);
-        if (value.isValid())
-            texts << numberText(value.toDouble());
+        if (!value.isValid())
+            continue;
+        texts << (summary.decimals < 0 ? numberText(value.toDouble())
+                                       : QLocale::c().toString(value.toDouble(), 'f', summary.decimals));
     }
     return texts.join(QLatin1Char(' '));
 }

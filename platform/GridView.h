@@ -28,6 +28,8 @@ public:
     {
         QString field;
         SummaryKind kind = SummaryKind::Sum;
+        int decimals = -1;          // fixed decimals of the text; -1: as many as the value needs
+        QString column = {};        // field of the column it is shown under; empty: its own
     };
     struct Group
     {
@@ -81,6 +83,7 @@ public:
 
     // Footer row of summaries; shown while it has items.
     void addFooterSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);
+    void addFooterSummary(const Summary &summary);
     void clearFooterSummaries();
     const QList<Summary> &footerSummaries() const { return m_footer; }
     bool hasFooter() const { return !m_footer.isEmpty(); }

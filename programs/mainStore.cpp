@@ -1,3 +1,4 @@
+#include "checkout/CustomerDisplay.h"
 #include "frame/CommonDm.h"
 #include "frame/FlashFrm.h"
 #include "frame/GlobalObjects.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
 
     registerActionOpeners();
     auto globals = std::make_unique<GlobalObjects>();
+    auto display = std::make_unique<CustomerDisplayScope>();
     showSplash();
     auto commonDm = std::make_unique<TCommonDm>();
     std::unique_ptr<TMainFrm> mainFrm = login();
@@ -55,6 +57,7 @@ int main(int argc, char **argv)
 
     // Shut-down: the global objects first, in the reverse order of their making; then the
     // main window with its children and the data module.
+    display.reset();
     globals.reset();
     mainFrm.reset();
     commonDm.reset();
