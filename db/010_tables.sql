@@ -304,6 +304,43 @@ create table ChangePrice (
 );
 create index ix_ChangePrice_Dept_Date on ChangePrice (Department_ID, Operate_Date);
 
+-- The history of each stock row in posting order: one row per booked document line and per
+-- re-pricing, with the value it moved and the stock row as it left it (see STOCK.md). Written
+-- only by the posting procedures.
+create sequence StoreMove_Seq;
+create table StoreMove (
+    StoreMove_ID    varchar(38)  primary key default ('{' || upper(gen_random_uuid()::text) || '}'),
+    Post_No         bigint       not null unique default nextval('StoreMove_Seq'),
+    Store_ID        varchar(38)  not null,
+    Department_ID   varchar(38)  not null,
+    Operate_Date    timestamp(0) not null,
+    OperateDtl_ID   varchar(38),                -- the booked line, or
+    ChangePrice_ID  varchar(38),                -- the re-pricing
+    Qty             numeric(19,6) not null,     -- signed quantity into the warehouse
+    Cost_Price      numeric(19,6) not null,
+    Amount          numeric(19,6) not null,     -- round(Qty x Cost_Price, 6)
+    Revalue_Amount  numeric(19,6) not null,     -- value change beyond the movement
+    After_Qty       numeric(19,6) not null,
+    After_Price     numeric(19,6) not null,
+    After_Amount    numeric(19,6) not null
+);
+create index ix_StoreMove_Store on StoreMove (Store_ID, Post_No);
+create index ix_StoreMove_Dept_Date on StoreMove (Department_ID, Operate_Date);
+create index ix_StoreMove_Line on StoreMove (OperateDtl_ID);
+
+-- Net change of each stock row per calendar month of Operate_Date, kept by a trigger on
+-- StoreMove: the opening stock of a period sums months instead of the whole history.
+create table StoreMonth (
+    StoreMonth_ID   varchar(38)  primary key default ('{' || upper(gen_random_uuid()::text) || '}'),
+    Store_ID        varchar(38)  not null,
+    Department_ID   varchar(38)  not null,
+    Month           date         not null,
+    Qty             numeric(19,6) not null default 0,
+    Amount          numeric(19,6) not null default 0,
+    constraint uq_StoreMonth unique (Store_ID, Month)
+);
+create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month);
+
 -- ---------------------------------------------------------------- orders
 
 create table OrderMst (

@@ -1,6 +1,7 @@
 -- Column metadata for the change-set writer: one row per column in column order,
 -- IsKey 1 for the primary-key column. Columns the database fills itself
--- (identity, generated, serial) are left out so the writer never sends them.
+-- (identity, generated, serial, and the documents' Row_Version) are left out so the
+-- writer never sends them.
 create or replace function usp_GetTableInfo(p_table text)
 returns table (Column_Name text, Column_Type text, IsKey integer)
 language sql
@@ -26,6 +27,7 @@ as $$
        and not a.attisdropped
        and a.attidentity = ''
        and a.attgenerated = ''
+       and a.attname <> 'row_version'
        and coalesce(pg_get_expr(d.adbin, d.adrelid), '') not like 'nextval(%'
      order by a.attnum
 $$;

@@ -229,6 +229,8 @@ begin
 end
 $$;
 
+-- A line written, changed or deleted outside the procedures locks its header first, so it
+-- waits for a posting of that document in progress and then sees it posted.
 create or replace function udf_GuardPostedLine()
 returns trigger
 language plpgsql
@@ -243,6 +245,7 @@ begin
     elsif tg_op = 'DELETE' then v_ids := array[old.OperateMst_ID];
     else v_ids := array[old.OperateMst_ID, new.OperateMst_ID];
     end if;
+    perform 1 from OperateMst where OperateMst_ID = any (v_ids) order by OperateMst_ID for update;
     if exists (select 1 from OperateMst where OperateMst_ID = any (v_ids) and Is_Hung = false) then
         raise exception '操作失败，此单据已结算！';
     end if;
@@ -259,23 +262,106 @@ create trigger tr_CheckDtl_Posted before insert or update or delete on CheckDtl
 
 -- ---------------------------------------------------------------- stock
 
--- Moves the lines of a document into or out of Store: p_sign 1 posts, -1 reverses a posting.
--- Stock rows are locked one by one in the order warehouse, material, colour, spec, so that
--- postings of the same goods queue up instead of deadlocking, and each sees the other's result.
-create or replace function udf_BookStock(p_OperateMstID varchar, p_sign integer)
+-- The cost rule of one movement of m (signed, into the warehouse) on a stock row holding q at
+-- cost price p worth a. p_own is the line's own unit cost for goods coming in at their own cost,
+-- null for a movement at the row's cost price; p_std prices a row that was never priced.
+create or replace function udf_StockStep(q numeric, p numeric, a numeric, m numeric, p_own numeric, p_std numeric,
+                                         out o_cost numeric, out o_amount numeric, out o_revalue numeric,
+                                         out o_qty numeric, out o_price numeric, out o_value numeric)
+language plpgsql
+immutable
+as $$
+declare
+    v_unpriced boolean := q = 0 and p = 0;
+begin
+    o_cost := round(greatest(coalesce(case when p_own is not null then p_own
+                                           when v_unpriced then p_std
+                                           else p end, 0), 0), 6);
+    o_amount := round(m * o_cost, 6);
+    o_qty := q + m;
+    if p_own is not null and q > 0 then
+        o_value := a + o_amount;
+        o_price := greatest(round(o_value / o_qty, 6), 0);
+    elsif p_own is not null then
+        -- from zero or below: goods sold short are revalued at the cost they came in at
+        o_price := o_cost;
+        o_value := round(o_qty * o_cost, 6);
+    else
+        o_price := case when v_unpriced then o_cost else p end;
+        o_value := a + o_amount;
+    end if;
+    if o_qty = 0 then
+        o_value := 0;
+    end if;
+    o_revalue := o_value - a - o_amount;
+end
+$$;
+
+-- A re-pricing to p_to of a stock row holding q worth a.
+create or replace function udf_RepriceStep(q numeric, a numeric, p_to numeric,
+                                           out o_cost numeric, out o_amount numeric, out o_revalue numeric,
+                                           out o_qty numeric, out o_price numeric, out o_value numeric)
+language sql
+immutable
+as $$
+    select p_to, 0::numeric, round(q * p_to, 6) - a, q, p_to, round(q * p_to, 6)
+$$;
+
+-- The unit cost a line brings its goods in at (GS, RK, DR moving goods in), else null.
+create or replace function udf_OwnCost(p_CodeType varchar, p_StoreDir integer, p_Discount numeric,
+                                       p_Qty numeric, p_Price numeric)
+returns numeric
+language sql
+immutable
+as $$
+    select case when p_CodeType in ('GS', 'RK', 'DR') and p_StoreDir * p_Qty > 0
+                then coalesce(p_Price, 0)
+                     * case when p_CodeType = 'GS' then coalesce(p_Discount, 100) / 100 else 1 end
+           end
+$$;
+
+-- StoreMonth follows every change of the history.
+create or replace function udf_KeepStoreMonth()
+returns trigger
+language plpgsql
+as $$
+begin
+    if tg_op in ('UPDATE', 'DELETE') then
+        update StoreMonth
+           set Qty = Qty - old.Qty, Amount = Amount - old.Amount - old.Revalue_Amount
+         where Store_ID = old.Store_ID and Month = date_trunc('month', old.Operate_Date)::date;
+    end if;
+    if tg_op in ('INSERT', 'UPDATE') then
+        insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
+        values (new.Store_ID, new.Department_ID, date_trunc('month', new.Operate_Date)::date,
+                new.Qty, new.Amount + new.Revalue_Amount)
+        on conflict (Store_ID, Month) do update
+            set Qty = StoreMonth.Qty + excluded.Qty, Amount = StoreMonth.Amount + excluded.Amount;
+    end if;
+    return null;
+end
+$$;
+
+create trigger tr_StoreMove_Month after insert or delete on StoreMove
+    for each row execute function udf_KeepStoreMonth();
+create trigger tr_StoreMove_MonthChange after update of Qty, Amount, Revalue_Amount on StoreMove
+    for each row execute function udf_KeepStoreMonth();
+
+-- Books the lines of a posted document onto the end of their stock rows' histories. Stock rows
+-- are locked one by one in the order warehouse, material, colour, spec, so that postings of the
+-- same goods queue up instead of deadlocking; each event's Post_No is drawn under the row's
+-- lock, so a row's history is numbered in the order it was booked.
+create or replace function udf_BookStock(p_OperateMstID varchar)
 returns void
 language plpgsql
 as $$
 declare
-    h       OperateMst%rowtype;
-    k       record;
-    l       record;
-    s       Store%rowtype;
-    v_move  numeric;    -- signed quantity into the warehouse
-    v_own   boolean;    -- the line brings goods in at its own cost
-    v_cost  numeric;
-    v_qty   numeric;
-    v_price numeric;
+    h     OperateMst%rowtype;
+    k     record;
+    l     record;
+    s     Store%rowtype;
+    st    record;
+    v_std numeric;
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID;
     for k in select distinct Material_ID, Color, Spec
@@ -287,46 +373,163 @@ begin
         values (h.Department_ID, k.Material_ID, k.Color, k.Spec)
         on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty
         returning * into s;
+        select coalesce(Std_Price, 0) into v_std from Material where Material_ID = k.Material_ID;
 
         for l in select * from OperateDtl
                   where OperateMst_ID = p_OperateMstID
                     and Material_ID = k.Material_ID and Color = k.Color and Spec = k.Spec
                   order by Record_Number
         loop
-            v_move := p_sign * h.Store_Dir * coalesce(l.Qty, 0);
-            v_own := h.Code_Type in ('GS', 'RK', 'DR') and h.Store_Dir * coalesce(l.Qty, 0) > 0;
-            if p_sign < 0 then
-                v_cost := coalesce(l.Cost_Price, s.Price);
-            elsif v_own then
-                v_cost := coalesce(l.Price, 0)
-                          * case when h.Code_Type = 'GS' then coalesce(h.Discount, 100) / 100 else 1 end;
-            elsif s.Qty = 0 and s.Price = 0 then
-                select coalesce(Std_Price, 0) into v_cost from Material where Material_ID = l.Material_ID;
-            else
-                v_cost := s.Price;
-            end if;
-            v_cost := round(coalesce(v_cost, 0), 6);
-
-            v_qty := s.Qty + v_move;
-            if v_own and s.Qty > 0 and v_qty > 0 then
-                v_price := round((s.Amount + v_move * v_cost) / v_qty, 6);
-            elsif v_own and p_sign > 0 then
-                v_price := v_cost;
-            elsif s.Qty = 0 and s.Price = 0 then
-                v_price := v_cost;
-            else
-                v_price := s.Price;
-            end if;
-
-            update Store
-               set Qty = v_qty, Price = v_price, Amount = round(v_qty * v_price, 6)
+            st := udf_StockStep(s.Qty, s.Price, s.Amount, h.Store_Dir * l.Qty,
+                                udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price), v_std);
+            insert into StoreMove (Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
+                                   Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
+            values (s.Store_ID, s.Department_ID, h.Operate_Date, l.OperateDtl_ID, h.Store_Dir * l.Qty,
+                    st.o_cost, st.o_amount, st.o_revalue, st.o_qty, st.o_price, st.o_value);
+            update Store set Qty = st.o_qty, Price = st.o_price, Amount = st.o_value
              where Store_ID = s.Store_ID
             returning * into s;
-            update OperateDtl
-               set Cost_Price = case when p_sign > 0 then v_cost end
-             where OperateDtl_ID = l.OperateDtl_ID;
+            update OperateDtl set Cost_Price = st.o_cost where OperateDtl_ID = l.OperateDtl_ID;
         end loop;
     end loop;
+end
+$$;
+
+-- The transfer-in line made from a transfer-out line: the transfer-in document carries the
+-- sender's number in Original_No and the lines in the same order.
+create or replace function udf_TransferInLine(p_OutLineID varchar)
+returns varchar
+language sql
+stable
+as $$
+    with o as (select d.OperateDtl_ID, h.Operate_No, h.Department_ID, h.OperateMst_ID
+                 from OperateDtl d join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
+                where d.OperateDtl_ID = p_OutLineID and h.Code_Type = 'DB'),
+         outs as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
+                    from OperateDtl d join o on d.OperateMst_ID = o.OperateMst_ID),
+         ins as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
+                   from OperateMst r
+                   join o on r.Original_No = o.Operate_No and r.TransferDept_ID = o.Department_ID
+                   join OperateDtl d on d.OperateMst_ID = r.OperateMst_ID
+                  where r.Code_Type = 'DR')
+    select ins.OperateDtl_ID from outs join ins using (n) join o on o.OperateDtl_ID = outs.OperateDtl_ID
+$$;
+
+-- Books the history of a locked stock row again from its event p_From on: each event by the
+-- cost rule from the state the one before it left; the results are written where they
+-- changed (history, line cost, re-pricing record, stock row). Returns the transfer-in events
+-- whose cost changed with their transfer-out line: they are booked again in turn.
+create or replace function udf_ReplayStore(p_StoreID varchar, p_From bigint)
+returns table (In_StoreID varchar, In_PostNo bigint)
+language plpgsql
+as $$
+declare
+    e     record;
+    st    record;
+    v_qty numeric := 0;
+    v_price numeric := 0;
+    v_value numeric := 0;
+    v_in  varchar(38);
+begin
+    select v.After_Qty, v.After_Price, v.After_Amount into v_qty, v_price, v_value
+      from StoreMove v where v.Store_ID = p_StoreID and v.Post_No < p_From
+     order by v.Post_No desc limit 1;
+    if not found then
+        v_qty := 0; v_price := 0; v_value := 0;
+    end if;
+    for e in select v.*, c.To_Price, h.Code_Type,
+                    udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price) as Own_Cost,
+                    coalesce(t.Std_Price, 0) as Std_Price
+               from StoreMove v
+               join Store s on s.Store_ID = v.Store_ID
+               left join Material t on t.Material_ID = s.Material_ID
+               left join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
+               left join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
+               left join ChangePrice c on c.ChangePrice_ID = v.ChangePrice_ID
+              where v.Store_ID = p_StoreID and v.Post_No >= p_From
+              order by v.Post_No
+    loop
+        if e.ChangePrice_ID is not null then
+            st := udf_RepriceStep(v_qty, v_value, e.To_Price);
+        else
+            st := udf_StockStep(v_qty, v_price, v_value, e.Qty, e.Own_Cost, e.Std_Price);
+        end if;
+        if (st.o_cost, st.o_amount, st.o_revalue, st.o_qty, st.o_price, st.o_value)
+           is distinct from (e.Cost_Price, e.Amount, e.Revalue_Amount, e.After_Qty, e.After_Price, e.After_Amount) then
+            update StoreMove
+               set Cost_Price = st.o_cost, Amount = st.o_amount, Revalue_Amount = st.o_revalue,
+                   After_Qty = st.o_qty, After_Price = st.o_price, After_Amount = st.o_value
+             where StoreMove_ID = e.StoreMove_ID;
+        end if;
+        if e.ChangePrice_ID is not null then
+            update ChangePrice
+               set Qty = v_qty, From_Price = v_price, From_Amount = v_value,
+                   To_Amount = st.o_value, Dif_Amount = st.o_revalue
+             where ChangePrice_ID = e.ChangePrice_ID
+               and (Qty, From_Price, From_Amount, To_Amount, Dif_Amount)
+                   is distinct from (v_qty, v_price, v_value, st.o_value, st.o_revalue);
+        elsif st.o_cost is distinct from e.Cost_Price then
+            update OperateDtl set Cost_Price = st.o_cost where OperateDtl_ID = e.OperateDtl_ID;
+            if e.Code_Type = 'DB' then
+                v_in := udf_TransferInLine(e.OperateDtl_ID);
+                update OperateDtl set Price = st.o_cost, Amount = round(Qty * st.o_cost, 6)
+                 where OperateDtl_ID = v_in;
+                return query select v.Store_ID, v.Post_No from StoreMove v where v.OperateDtl_ID = v_in;
+            end if;
+        end if;
+        v_qty := st.o_qty; v_price := st.o_price; v_value := st.o_value;
+    end loop;
+    update Store set Qty = v_qty, Price = v_price, Amount = v_value
+     where Store_ID = p_StoreID and (Qty, Price, Amount) is distinct from (v_qty, v_price, v_value);
+end
+$$;
+
+-- Books the given stock rows again from the given events on (arrays of the same length), and
+-- the transfer-in rows their transfer-out lines reach. The given rows are locked by the caller;
+-- rows reached through transfers are locked here.
+create or replace function udf_ReplayStores(p_Stores varchar[], p_From bigint[])
+returns void
+language plpgsql
+as $$
+declare
+    i integer := 1;
+    c record;
+begin
+    while i <= coalesce(array_length(p_Stores, 1), 0) loop
+        perform 1 from Store where Store_ID = p_Stores[i] for update;
+        for c in select * from udf_ReplayStore(p_Stores[i], p_From[i]) loop
+            p_Stores := p_Stores || c.In_StoreID;
+            p_From := p_From || c.In_PostNo;
+        end loop;
+        i := i + 1;
+    end loop;
+end
+$$;
+
+-- Takes a posted document's lines out of their stock rows' histories and books the later
+-- events again, so the stock is as if the document had never been posted.
+create or replace function udf_UnbookStock(p_OperateMstID varchar)
+returns void
+language plpgsql
+as $$
+declare
+    v_stores varchar[];
+    v_from   bigint[];
+begin
+    select array_agg(x.Store_ID order by s.Department_ID, s.Material_ID, s.Color, s.Spec),
+           array_agg(x.From_No order by s.Department_ID, s.Material_ID, s.Color, s.Spec)
+      into v_stores, v_from
+      from (select v.Store_ID, min(v.Post_No) as From_No
+              from StoreMove v
+              join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
+             where l.OperateMst_ID = p_OperateMstID
+             group by v.Store_ID) x
+      join Store s on s.Store_ID = x.Store_ID;
+    perform 1 from Store where Store_ID = any (v_stores)
+      order by Department_ID, Material_ID, Color, Spec for update;
+    delete from StoreMove v using OperateDtl l
+     where l.OperateDtl_ID = v.OperateDtl_ID and l.OperateMst_ID = p_OperateMstID;
+    perform udf_ReplayStores(v_stores, v_from);
 end
 $$;
 
@@ -336,6 +539,8 @@ returns text
 language plpgsql
 stable
 as $$
+declare
+    v_partner Customer%rowtype;
 begin
     if h.OperateMst_ID is null then
         return '单据不存在，无法结算！';
@@ -349,16 +554,52 @@ begin
     if h.Store_Dir is distinct from (case when h.Code_Type in ('XF', 'CK') then -1 else 1 end) then
         return '单据的库存方向不正确，无法结算！';
     end if;
+    if h.Operate_Date is null then
+        return '单据日期不允许为空！';
+    end if;
     if not exists (select 1 from Department where Department_ID = h.Department_ID) then
         return '单据的仓库不存在，无法结算！';
     end if;
-    if h.Code_Type in ('GS', 'XF') and h.Customer_ID is null then
-        return '单据的往来单位不允许为空！';
+    if exists (select 1 from Department where Department_ID = h.Department_ID and Is_Deleted) then
+        return '单据的仓库已作废，无法结算！';
+    end if;
+    if h.Code_Type in ('GS', 'XF') then
+        if coalesce(h.Customer_ID, '') = '' then
+            return '单据的往来单位不允许为空！';
+        end if;
+        select * into v_partner from Customer where Customer_ID = h.Customer_ID;
+        if not found then
+            return '单据的往来单位不存在，无法结算！';
+        end if;
+        if v_partner.Customer_Type is distinct from (case when h.Code_Type = 'GS' then '供应商' else '客户' end)::citext then
+            return '单据的往来单位类别不正确，无法结算！';
+        end if;
+        if h.Discount is null or h.Discount = 'NaN' or h.Discount < 0 or h.Discount > 100 then
+            return '折扣值必须在0与100之间！';
+        end if;
+    end if;
+    if not exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID)
+       and not (h.Code_Type = 'PD' and exists (select 1 from CheckDtl where OperateMst_ID = h.OperateMst_ID)) then
+        return '单据没有明细，无法结算！';
     end if;
     if exists (select 1 from OperateDtl d
                 where d.OperateMst_ID = h.OperateMst_ID
                   and not exists (select 1 from Material m where m.Material_ID = d.Material_ID)) then
         return '单据中有不存在的商品，无法结算！';
+    end if;
+    if exists (select 1 from OperateDtl
+                where OperateMst_ID = h.OperateMst_ID
+                  and ('NaN' in (Qty, Price, Amount, Rebate))) then
+        return '单据中有无效的数值，无法结算！';
+    end if;
+    if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) = 0) then
+        return '数量不能等于零！';
+    end if;
+    if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and Price < 0) then
+        return '价格不能小于零！';
+    end if;
+    if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and (Rebate < 0 or Rebate > 100)) then
+        return '折扣必须在0与100之间！';
     end if;
     return null;
 end
@@ -380,7 +621,7 @@ begin
         return query select v_refusal;
         return;
     end if;
-    perform udf_BookStock(p_OperateMstID, 1);
+    perform udf_BookStock(p_OperateMstID);
     update OperateMst set Is_Hung = false where OperateMst_ID = p_OperateMstID;
     return query select ''::text;
 end
@@ -413,7 +654,7 @@ begin
 end
 $$;
 
--- Makes a posted document hung again: its stock movement is reversed.
+-- Makes a posted document hung again: its movements leave the stock rows' histories.
 create or replace function usp_HangOperate(p_OperateMstID varchar)
 returns table (Status text)
 language plpgsql
@@ -434,14 +675,15 @@ begin
         return;
     end if;
     perform udf_SetDocumentGate(true);
-    perform udf_BookStock(p_OperateMstID, -1);
+    perform udf_UnbookStock(p_OperateMstID);
+    update OperateDtl set Cost_Price = null where OperateMst_ID = p_OperateMstID;
     update OperateMst set Is_Hung = true where OperateMst_ID = p_OperateMstID;
     perform udf_SetDocumentGate(false);
     return query select ''::text;
 end
 $$;
 
--- Deletes a document with its lines; a posted one has its stock movement reversed first.
+-- Deletes a document with its lines; a posted one leaves the stock rows' histories first.
 create or replace function usp_DeleteOperate(p_OperateMstID varchar)
 returns table (Status text)
 language plpgsql
@@ -458,7 +700,7 @@ begin
     end if;
     perform udf_SetDocumentGate(true);
     if h.Is_Hung = false then
-        perform udf_BookStock(p_OperateMstID, -1);
+        perform udf_UnbookStock(p_OperateMstID);
     end if;
     delete from OperateDtl where OperateMst_ID = p_OperateMstID;
     delete from CheckDtl where OperateMst_ID = p_OperateMstID;

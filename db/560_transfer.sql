@@ -19,8 +19,14 @@ begin
     if coalesce(h.Code_Type, '') <> 'DB' or h.Store_Dir is distinct from -1 then
         return '单据编号不正确，无法结算！';
     end if;
+    if h.Operate_Date is null then
+        return '调拨日期不允许为空！';
+    end if;
     if not exists (select 1 from Department where Department_ID = h.Department_ID) then
         return '单据的仓库不存在，无法结算！';
+    end if;
+    if exists (select 1 from Department where Department_ID = h.Department_ID and Is_Deleted) then
+        return '单据的仓库已作废，无法结算！';
     end if;
     if coalesce(h.TransferDept_ID, '') = '' then
         return '目的仓库不允许为空！';
@@ -39,6 +45,10 @@ begin
                 where d.OperateMst_ID = h.OperateMst_ID
                   and not exists (select 1 from Material m where m.Material_ID = d.Material_ID)) then
         return '单据中有不存在的商品，无法结算！';
+    end if;
+    if exists (select 1 from OperateDtl
+                where OperateMst_ID = h.OperateMst_ID and 'NaN' in (Qty, Price, Amount)) then
+        return '单据中有无效的数值，无法结算！';
     end if;
     if exists (select 1 from OperateDtl
                 where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) <= 0) then
@@ -80,7 +90,7 @@ begin
         on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty;
     end loop;
     perform udf_SetDocumentGate(true);
-    perform udf_BookStock(p_FromMstID, 1);
+    perform udf_BookStock(p_FromMstID);
 
     insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date,
                             Discount, Is_Cash, Is_Hung, Department_ID, TransferDept_ID, Operator,
@@ -94,7 +104,7 @@ begin
       from OperateDtl d
      where d.OperateMst_ID = p_FromMstID
      order by d.Record_Number;
-    perform udf_BookStock(v_toID, 1);
+    perform udf_BookStock(v_toID);
 
     update OperateMst set Is_Hung = false where OperateMst_ID in (p_FromMstID, v_toID);
     perform udf_SetDocumentGate(false);
@@ -117,13 +127,14 @@ declare
     v_day   text := to_char(localtimestamp, 'YYMMDD');
     v_letter text;
     v_no    text;
+    v_id    varchar(38);
 begin
     select * into s from Store where Store_ID = p_StoreID for update;
     if not found then
         return query select '库存已不存在！'::text;
         return;
     end if;
-    if v_price is null or v_price < 0 then
+    if v_price is null or v_price = 'NaN' or v_price < 0 then
         return query select '价格不能小于零！'::text;
         return;
     end if;
@@ -138,7 +149,12 @@ begin
                              Creator, Create_Time)
     values (v_no, localtimestamp(0)::date, s.Department_ID, s.Store_ID,
             s.Material_ID, s.Color, s.Spec, s.Qty, s.Price, s.Amount, v_price, v_amount,
-            v_amount - s.Amount, p_Creator, localtimestamp(0));
+            v_amount - s.Amount, p_Creator, localtimestamp(0))
+    returning ChangePrice_ID into v_id;
+    insert into StoreMove (Store_ID, Department_ID, Operate_Date, ChangePrice_ID, Qty, Cost_Price, Amount,
+                           Revalue_Amount, After_Qty, After_Price, After_Amount)
+    values (s.Store_ID, s.Department_ID, localtimestamp(0)::date, v_id, 0, v_price, 0,
+            v_amount - s.Amount, s.Qty, v_price, v_amount);
     update Store set Price = v_price, Amount = v_amount where Store_ID = s.Store_ID;
     return query select ''::text;
 end

@@ -1,15 +1,32 @@
 -- Check sheets (PD): the differences of the counted lines become stock lines, and the views of
 -- the check sheet search.
 
--- Writes one OperateDtl line per CheckDtl line whose difference is not 0, priced at the cost
+-- x to n decimals, ties to even, as the check windows round their differences.
+create or replace function udf_RoundHalfEven(x numeric, n integer)
+returns numeric
+language sql
+immutable
+as $$
+    select round(case when abs(y - trunc(y)) = 0.5 then 2 * round(y / 2) else round(y) end
+                 / power(10::numeric, n), n)
+      from (select x * power(10::numeric, n) as y) t
+$$;
+
+-- Locks the stock row of every counted line (warehouse, material, colour, spec order, as the
+-- posting does), takes its quantity as the line's book quantity and the count less that, to 5
+-- decimals as the windows keep it, as the difference, and writes one OperateDtl line per difference that is not 0, priced at the cost
 -- price the posting will book it at; earlier lines of the sheet are replaced. Runs in the
--- caller's transaction before usp_BaseOperate posts the sheet.
+-- caller's transaction before usp_BaseOperate posts the sheet, so the posted sheet always ends
+-- at the counted quantities. Stock rows made here only to be locked are removed again.
 create or replace function usp_CreateCheckDetail(p_OperateMstID varchar)
 returns table (Status text)
 language plpgsql
 as $$
 declare
-    h OperateMst%rowtype;
+    h      OperateMst%rowtype;
+    r      record;
+    k      record;
+    v_made varchar[] := '{}';
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
     if h.OperateMst_ID is null then
@@ -24,6 +41,44 @@ begin
         return query select '单据编号不正确，无法结算！'::text;
         return;
     end if;
+    if exists (select 1 from CheckDtl c
+                where c.OperateMst_ID = p_OperateMstID
+                  and not exists (select 1 from Material m where m.Material_ID = c.Material_ID)) then
+        return query select '单据中有不存在的商品，无法结算！'::text;
+        return;
+    end if;
+    if exists (select 1 from CheckDtl where OperateMst_ID = p_OperateMstID and Check_Qty = 'NaN') then
+        return query select '单据中有无效的数值，无法结算！'::text;
+        return;
+    end if;
+    for r in select '商品 "' || m.Material_Name || '  ' || d.Color || '  ' || d.Spec || '" 不允许重复出现！' as Message
+               from CheckDtl d
+               join Material m on m.Material_ID = d.Material_ID
+              where d.OperateMst_ID = p_OperateMstID
+              group by d.Material_ID, m.Material_Name, d.Color, d.Spec
+             having count(*) > 1
+              limit 1
+    loop
+        return query select r.Message::text;
+        return;
+    end loop;
+
+    for r in select CheckDtl_ID, Material_ID, Color, Spec, coalesce(Check_Qty, 0) as Check_Qty
+               from CheckDtl
+              where OperateMst_ID = p_OperateMstID
+              order by Material_ID, Color, Spec
+    loop
+        insert into Store (Department_ID, Material_ID, Color, Spec)
+        values (h.Department_ID, r.Material_ID, r.Color, r.Spec)
+        on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty
+        returning Store_ID, Qty, xmax = 0 as Made into k;
+        if k.Made then
+            v_made := v_made || k.Store_ID;
+        end if;
+        update CheckDtl set Store_Qty = k.Qty, Qty = udf_RoundHalfEven(r.Check_Qty - k.Qty, 5)
+         where CheckDtl_ID = r.CheckDtl_ID;
+    end loop;
+
     delete from OperateDtl where OperateMst_ID = p_OperateMstID;
     insert into OperateDtl (OperateMst_ID, Material_ID, Unit_ID, Color, Spec, Qty, Price, Amount, Remark)
     select c.OperateMst_ID, c.Material_ID, c.Unit_ID, c.Color, c.Spec, c.Qty, p.Price,
@@ -36,8 +91,13 @@ begin
                                            then coalesce(m.Std_Price, 0)
                                            else coalesce(s.Price, 0) end, 6) as Price) p
      where c.OperateMst_ID = p_OperateMstID
-       and coalesce(c.Qty, 0) <> 0
+       and c.Qty <> 0
      order by c.Record_Number;
+    delete from Store s
+     where s.Store_ID = any (v_made)
+       and not exists (select 1 from OperateDtl d
+                        where d.OperateMst_ID = p_OperateMstID and d.Material_ID = s.Material_ID
+                          and d.Color = s.Color and d.Spec = s.Spec);
     return query select ''::text;
 end
 $$;

@@ -171,9 +171,12 @@ as $$
 $$;
 
 -- Opening stock, stock coming in, stock going out and closing stock of each goods of the
--- warehouse, from the movements of every posted document at their booked cost. A line moving
--- goods into the warehouse (Store_Dir x Qty > 0) counts as income, any other as issue, so that
--- final = opening + income - issue. Goods without stock and without movement are left out.
+-- warehouse, from the stock rows' histories (StoreMove) by Operate_Date, so that the closing
+-- amount is the stock's value at the period's end. A movement into the warehouse counts as
+-- income, one out of it as issue; a revaluation (re-pricing, zero crossing) counts as income
+-- when it raises the value and as issue when it lowers it, with no quantity. final = opening +
+-- income - issue. The opening stock sums the months before the from-date's month (StoreMonth)
+-- and the days of that month before it. Goods without stock and without movement are left out.
 create or replace function usp_IOSReport(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
 returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Init_Qty" numeric, "Init_Amount" numeric, "In_Qty" numeric, "In_Amount" numeric,
@@ -181,33 +184,50 @@ returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Sp
 language sql
 stable
 as $$
-    with moves as (
-        select d.Material_ID, d.Color, d.Spec,
-               p_FromDate is not null and m.Operate_Date < p_FromDate::date as Before_Range,
-               m.Store_Dir * coalesce(d.Qty, 0) as Qty,
-               m.Store_Dir * coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0) as Amount
-          from OperateMst m
-          join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
-         where m.Is_Hung = false
-           and m.Store_Dir in (1, -1)
-           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
-           and (p_DeptID is null or m.Department_ID = p_DeptID)
+    with bounds as (
+        select p_FromDate::date as From_Day,
+               date_trunc('month', p_FromDate::date)::date as From_Month,
+               p_ToDate::date + 1 as End_Day
+    ), opening as (
+        select n.Store_ID, n.Qty, n.Amount
+          from StoreMonth n, bounds b
+         where n.Month < b.From_Month
+           and (p_DeptID is null or n.Department_ID = p_DeptID)
+        union all
+        select v.Store_ID, v.Qty, v.Amount + v.Revalue_Amount
+          from StoreMove v, bounds b
+         where v.Operate_Date >= b.From_Month and v.Operate_Date < b.From_Day
+           and (p_DeptID is null or v.Department_ID = p_DeptID)
+    ), period as (
+        select v.Store_ID, v.Qty, v.Amount, v.Revalue_Amount
+          from StoreMove v, bounds b
+         where (b.From_Day is null or v.Operate_Date >= b.From_Day)
+           and (b.End_Day is null or v.Operate_Date < b.End_Day)
+           and (p_DeptID is null or v.Department_ID = p_DeptID)
     ), figures as (
-        select v.Material_ID, v.Color, v.Spec,
-               coalesce(sum(v.Qty) filter (where v.Before_Range), 0) as Init_Qty,
-               coalesce(sum(v.Amount) filter (where v.Before_Range), 0) as Init_Amount,
-               coalesce(sum(v.Qty) filter (where not v.Before_Range and v.Qty > 0), 0) as In_Qty,
-               coalesce(sum(v.Amount) filter (where not v.Before_Range and v.Qty > 0), 0) as In_Amount,
-               coalesce(-sum(v.Qty) filter (where not v.Before_Range and v.Qty < 0), 0) as Out_Qty,
-               coalesce(-sum(v.Amount) filter (where not v.Before_Range and v.Qty < 0), 0) as Out_Amount
-          from moves v
-         group by v.Material_ID, v.Color, v.Spec
+        select s.Material_ID, s.Color, s.Spec,
+               sum(x.Init_Qty) as Init_Qty, sum(x.Init_Amount) as Init_Amount,
+               sum(x.In_Qty) as In_Qty, sum(x.In_Amount) as In_Amount,
+               sum(x.Out_Qty) as Out_Qty, sum(x.Out_Amount) as Out_Amount
+          from (select o.Store_ID, o.Qty as Init_Qty, o.Amount as Init_Amount,
+                       0 as In_Qty, 0 as In_Amount, 0 as Out_Qty, 0 as Out_Amount
+                  from opening o
+                union all
+                select v.Store_ID, 0, 0,
+                       greatest(v.Qty, 0),
+                       case when v.Qty > 0 then v.Amount else 0 end + greatest(v.Revalue_Amount, 0),
+                       greatest(-v.Qty, 0),
+                       case when v.Qty < 0 then -v.Amount else 0 end + greatest(-v.Revalue_Amount, 0)
+                  from period v) x
+          join Store s on s.Store_ID = x.Store_ID
+         group by s.Material_ID, s.Color, s.Spec
     )
     select t.Material_No, t.Material_Name, f.Color, f.Spec,
-           f.Init_Qty, round(f.Init_Amount, 6), f.In_Qty, round(f.In_Amount, 6), f.Out_Qty, round(f.Out_Amount, 6),
-           f.Init_Qty + f.In_Qty - f.Out_Qty, round(f.Init_Amount + f.In_Amount - f.Out_Amount, 6)
+           f.Init_Qty, f.Init_Amount, f.In_Qty, f.In_Amount, f.Out_Qty, f.Out_Amount,
+           f.Init_Qty + f.In_Qty - f.Out_Qty, f.Init_Amount + f.In_Amount - f.Out_Amount
       from figures f
       left join Material t on t.Material_ID = f.Material_ID
      where f.Init_Qty <> 0 or f.Init_Amount <> 0 or f.In_Qty <> 0 or f.Out_Qty <> 0
+        or f.In_Amount <> 0 or f.Out_Amount <> 0
      order by t.Material_No, f.Color, f.Spec
 $$;

@@ -742,17 +742,6 @@ void TDocumentFrm::PostedCheck()
         throw AppException(QStringLiteral("操作失败，此单据已结算！"));
 }
 
-// The posted check again, inside the transaction and with the header locked, so a document
-// posted by another user between the check and the save is not written over.
-void TDocumentFrm::lockForSave()
-{
-    const RecordsetPtr rows = CommonDm->ADOCnt.query(
-        QStringLiteral("select Is_Hung from OperateMst where OperateMst_ID=%1 for update")
-            .arg(Sql::quoted(qryMaster->text(QStringLiteral("OperateMst_ID")))));
-    if (!rows->isEmpty() && !rows->isNull(QStringLiteral("Is_Hung")) && !rows->flag(QStringLiteral("Is_Hung")))
-        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
-}
-
 void TDocumentFrm::PostDocument(const QString &operateMstId)
 {
     StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), operateMstId);
@@ -765,22 +754,31 @@ void TDocumentFrm::restoreKeptLine()
     cgdSingle->setUpdatesEnabled(true);
 }
 
+DocumentVersion::Header TDocumentFrm::storedHeader() const
+{
+    return {m_kind.masterTable, m_kind.masterKey, m_kind.posted};
+}
+
 // The rows are marked as stored only after the commit, so a failed commit keeps them pending.
+// The save claims the version the user loaded first (under the header's lock), so it writes
+// that version or nothing; the saved header keeps the version the save left.
 void TDocumentFrm::SaveTransaction(bool post)
 {
     Connection &connection = CommonDm->ADOCnt;
+    const QString id = qryMaster->text(m_kind.masterKey);
     cgdSingle->setUpdatesEnabled(false);
     DisableEditing();
+    QVariant version;
     try {
         connection.beginTrans();
-        if (m_kind.posted)
-            lockForSave();
+        DocumentVersion::Claim(connection, storedHeader(), *qryMaster);
         const RecordsetPtr master = DataManage->GetChanges(*qryMaster);
         DataManage->ApplyChanges(m_kind.masterTable, *master);
         const RecordsetPtr detail = DataManage->GetChanges(*qryDetail);
         DataManage->ApplyChanges(m_kind.detailTable, *detail);
         if (post && m_kind.posted)
-            PostDocument(qryMaster->text(QStringLiteral("OperateMst_ID")));
+            PostDocument(id);
+        version = DocumentVersion::Stored(connection, storedHeader(), id);
         connection.commitTrans();
     } catch (...) {
         if (connection.inTransaction())
@@ -789,6 +787,8 @@ void TDocumentFrm::SaveTransaction(bool post)
         restoreKeptLine();
         throw;
     }
+    qryMaster->setValue(QStringLiteral("Row_Version"), version);
+    qryMaster->post();
     qryMaster->acceptChanges();
     qryDetail->acceptChanges();
     if (!m_kind.posted)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentVersion.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "frame/MdiChild.h"
 #include "platform/Recordset.h"
@@ -116,6 +117,8 @@ protected:
     virtual void CheckLine(Recordset &detail);
     void PostedCheck();
     void SaveTransaction(bool post);
+    // Where the window's documents are stored, for the version claim of a save.
+    DocumentVersion::Header storedHeader() const;
     virtual void PostDocument(const QString &operateMstId);
     void Hang();
     // Whether the running save checks are those of a hang rather than a save.
@@ -181,7 +184,6 @@ private:
     void atDesignReportExecute();
     void atCloseExecute() { close(); }
     void lineEdited(int column);
-    void lockForSave();
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
     void restoreKeptLine();

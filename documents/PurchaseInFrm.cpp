@@ -79,3 +79,12 @@ void TPurchaseInFrm::CheckHeader(Recordset &master)
     if (discount < 0 || discount > 100)
         throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
 }
+
+// A received line's price is the goods' cost: a negative one would make stock worth less than
+// nothing.
+void TPurchaseInFrm::CheckLine(Recordset &detail)
+{
+    TDocumentFrm::CheckLine(detail);
+    if (detail.number(QStringLiteral("Price")) < 0)
+        throw AppException(QStringLiteral("价格不能小于零！"));
+}

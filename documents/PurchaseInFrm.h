@@ -19,6 +19,7 @@ protected:
     void LoadLookups() override;
     QString materialSql() const override;
     void CheckHeader(Recordset &master) override;
+    void CheckLine(Recordset &detail) override;
 };
 
 extern TPurchaseInFrm *PurchaseInFrm;

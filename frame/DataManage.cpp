@@ -1,5 +1,6 @@
 #include "frame/DataManage.h"
 
+#include "frame/UniqueIndexes.h"
 #include "platform/AppException.h"
 #include "platform/SqlLiteral.h"
 
@@ -35,6 +36,8 @@ RecordsetPtr TDataManage::OpenQuery(const QString &sql)
 {
     try {
         return m_connection->query(sql);
+    } catch (const DbException &error) {
+        throw AppException(error.userMessage(QStringLiteral("查询数据失败，请检查语法是否正确！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("查询数据失败，请检查语法是否正确！"));
     }
@@ -44,6 +47,8 @@ void TDataManage::ExecuteCommand(const QString &sql)
 {
     try {
         m_connection->execute(sql);
+    } catch (const DbException &error) {
+        throw AppException(error.userMessage(QStringLiteral("执行命令失败，请检查语法是否正确！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("执行命令失败，请检查语法是否正确！"));
     }
@@ -119,18 +124,27 @@ void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
     }
     const RecordsetPtr columns = keptColumns(*metadata, changeSet);
 
-    // Sent as one batch: one round trip for the whole change set, which the server runs all or
-    // nothing.
-    QStringList statements;
     for (changeSet.first(); !changeSet.eof(); changeSet.next())
-        statements << statementFor(tableName, *columns, changeSet, key, softDelete);
-    if (statements.isEmpty())
-        return;
+        applyRow(statementFor(tableName, *columns, changeSet, key, softDelete), changeSet);
+}
+
+// A row whose update touches nothing was deleted by someone else: saving it would be lost.
+// A code another workstation stored meanwhile gets the duplicate message of its window; a
+// conflict, an overflow or a lost server their own; any other refusal blames the input.
+void TDataManage::applyRow(const QString &statement, const Recordset &row)
+{
+    int touched = 0;
     try {
-        m_connection->execute(statements.join(QStringLiteral(";\n")));
+        touched = m_connection->execute(statement);
+    } catch (const DbException &error) {
+        const QString duplicate = error.isUniqueViolation() ? UniqueIndexes::MessageFor(error.constraint(), row) : QString();
+        throw AppException(!duplicate.isEmpty() ? duplicate
+                                                : error.userMessage(QStringLiteral("更新数据失败！请检查输入是否合法！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
     }
+    if (touched == 0 && row.text(RecordStatusField) == QLatin1String("UPDATE"))
+        throw AppException(QStringLiteral("操作失败，此记录已被其他用户删除！"));
 }
 
 QString TDataManage::statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,

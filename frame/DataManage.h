@@ -29,6 +29,7 @@ public:
 
 private:
     static RecordsetPtr keptColumns(const Recordset &metadata, const Recordset &changeSet);
+    void applyRow(const QString &statement, const Recordset &row);
     QString statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
                          const QString &keyColumn, bool softDelete) const;
 

@@ -1,3 +1,4 @@
+#include "frame/UniqueIndexes.h"
 #include "frame/Public.h"
 
 #include "frame/CommonDm.h"
@@ -179,7 +180,7 @@ void TPublic::CheckDuplicate(const QString &tableName, const QString &caption, c
     }
     if (!query.rs().isEmpty()) {
         query.rs().first();
-        throw AppException(caption + u'"' + query.rs().value(0).toString() + u'"' + QStringLiteral("不允许重复！"));
+        throw AppException(UniqueIndexes::DuplicateMessage(caption, query.rs().value(0).toString()));
     }
 }
 

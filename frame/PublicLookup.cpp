@@ -54,9 +54,10 @@ double TPublic::GetMaterialPrice(const QString &materialID, unsigned priceClass)
     // Today's date without time of day against the stored stamps: a promotion ending today
     // still holds all of today, one starting later today does not yet.
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    // A promotion without a price of its own leaves the plain price: never sell at 0 by accident.
     const double promotion = material.number(QStringLiteral("Promotion_Price"));
     const bool inPromotion = today >= start.toDateTime() && today <= finish.toDateTime();
-    return inPromotion && price > promotion ? promotion : price;
+    return inPromotion && promotion > 0 && price > promotion ? promotion : price;
 }
 
 double TPublic::GetStockQty(const QString &materialID, const QString &color, const QString &spec)

@@ -1,13 +1,16 @@
 #include "platform/Connection.h"
 
 #include "platform/AppException.h"
+#include "platform/SqlLiteral.h"
 
 #include <QSysInfo>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,6 +90,16 @@ QString serverText(const pg_conn *conn, const PGresult *result)
     return QString::fromUtf8(message).trimmed();
 }
 
+QString errorField(const PGresult *result, int field)
+{
+    return result ? QString::fromUtf8(PQresultErrorField(result, field)) : QString();
+}
+
+// How long a commit whose connection broke may stay "in progress" on the server while the old
+// session finishes or is taken down.
+constexpr int CommitResolveTries = 30;
+constexpr std::chrono::milliseconds CommitResolvePause{100};
+
 } // namespace
 
 struct Connection::Result
@@ -155,7 +168,7 @@ void Connection::open()
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString message = serverText(m_conn, nullptr);
         close();
-        throw DbException(message);
+        throw DbException::connectFailed(message);
     }
     PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
 }
@@ -169,10 +182,22 @@ void Connection::close()
     m_commitActions.clear();
 }
 
+bool Connection::isBroken()
+{
+    // Reads what the server sent meanwhile without waiting: a session the server ended is
+    // seen here, before a statement is sent into it.
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        PQconsumeInput(m_conn);
+    return !isOpen();
+}
+
 void Connection::ensureOpen()
 {
-    if (!isOpen())
-        open();
+    if (!isBroken())
+        return;
+    if (m_inTransaction)
+        throw DbException(DbException::Kind::ServerGone, QStringLiteral("connection lost inside a transaction"));
+    open();
 }
 
 Connection::Result Connection::run(const QString &sql)
@@ -181,9 +206,13 @@ Connection::Result Connection::run(const QString &sql)
     Result result;
     result.handle.reset(PQexec(m_conn, sql.toUtf8().constData()));
     const ExecStatusType status = result.handle ? PQresultStatus(result.handle.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        throw DbException(serverText(m_conn, result.handle.get()));
-    return result;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return result;
+    const PGresult *res = result.handle.get();
+    const QString state = errorField(res, PG_DIAG_SQLSTATE);
+    const DbException::Kind kind = PQstatus(m_conn) != CONNECTION_OK ? DbException::Kind::ServerGone
+                                                                     : DbException::kindOf(state);
+    throw DbException(kind, serverText(m_conn, res), state, errorField(res, PG_DIAG_CONSTRAINT_NAME));
 }
 
 RecordsetPtr Connection::query(const QString &sql)
@@ -219,25 +248,84 @@ int Connection::execute(const QString &sql)
     return QByteArray(PQcmdTuples(result.handle.get())).toInt();
 }
 
+// A session found dead at the start of a transaction has done nothing of it yet: the
+// transaction starts again on a new session.
 void Connection::beginTrans()
 {
     if (m_inTransaction)
         throw AppException(QStringLiteral("事务已经开始，不能再次开始！"));
-    execute(QStringLiteral("begin"));
+    try {
+        execute(QStringLiteral("begin"));
+    } catch (const DbException &error) {
+        if (error.kind() != DbException::Kind::ServerGone)
+            throw;
+        open();
+        execute(QStringLiteral("begin"));
+    }
     m_inTransaction = true;
 }
 
 void Connection::commitTrans()
 {
-    // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
     std::vector<std::function<void()>> actions;
     actions.swap(m_commitActions);
+    // The transaction's id, to learn its fate should the connection break during COMMIT;
+    // none when the transaction wrote nothing.
+    QString xid;
+    try {
+        xid = query(QStringLiteral("select pg_current_xact_id_if_assigned()::text as xid"))->text(QStringLiteral("xid"));
+    } catch (const DbException &error) {
+        // A failed transaction is reported by its commit below; a lost one has ended here.
+        if (error.kind() == DbException::Kind::ServerGone) {
+            m_inTransaction = false;
+            throw;
+        }
+    }
     m_inTransaction = false;
-    const Result result = run(QStringLiteral("commit"));
-    if (QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
-        throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
+    try {
+        // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
+        const Result result = run(QStringLiteral("commit"));
+        if (QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
+            throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
+    } catch (const DbException &error) {
+        if (error.kind() != DbException::Kind::ServerGone || xid.isEmpty())
+            throw;
+        resolveLostCommit(xid);
+    }
     for (const auto &action : actions)
         action();
+}
+
+void Connection::resolveLostCommit(const QString &xid)
+{
+    switch (outcomeOf(xid)) {
+    case Outcome::Committed:
+        return;
+    case Outcome::Aborted:
+        throw DbException(DbException::Kind::ServerGone, QStringLiteral("connection lost at commit"));
+    case Outcome::Unknown:
+        m_unresolvedCommit = xid;
+        throw DbException(DbException::Kind::CommitUnknown, QStringLiteral("connection lost at commit"));
+    }
+}
+
+Connection::Outcome Connection::outcomeOf(const QString &xid)
+{
+    for (int attempt = 0; attempt < CommitResolveTries; ++attempt) {
+        QString status;
+        try {
+            status = query(QStringLiteral("select pg_xact_status(%1::xid8)::text as status")
+                               .arg(Sql::quoted(xid)))->text(QStringLiteral("status"));
+        } catch (const DbException &) {
+            return Outcome::Unknown;
+        }
+        if (status == QLatin1String("committed"))
+            return Outcome::Committed;
+        if (status != QLatin1String("in progress"))
+            return Outcome::Aborted;
+        std::this_thread::sleep_for(CommitResolvePause);
+    }
+    return Outcome::Unknown;
 }
 
 void Connection::runInTransaction(const std::function<void()> &work)
@@ -266,10 +354,17 @@ void Connection::whenCommitted(std::function<void()> action)
         action();
 }
 
+// A session that is gone has rolled its transaction back with it.
 void Connection::rollbackTrans()
 {
     m_inTransaction = false;
     m_commitActions.clear();
-    if (isOpen())
+    if (!isOpen())
+        return;
+    try {
         run(QStringLiteral("rollback"));
+    } catch (const DbException &error) {
+        if (error.kind() != DbException::Kind::ServerGone)
+            throw;
+    }
 }

@@ -24,7 +24,15 @@ struct ConnectionParams
 
 // The one database connection of a program: it opens on first use and stays open.
 // Statements are sent as plain text, never scanned for parameter markers.
-// Every failure raises DbException with the server's (or the driver's) own text.
+// Every failure raises DbException, which tells a refused statement (with the server's own
+// text) from a conflict with another user, an overflow and a lost server.
+//
+// Reconnecting: a session found dead before a statement is replaced by a new one only when no
+// transaction is open; a statement that was sent is never sent again, and a transaction whose
+// session is lost fails as a whole (every later statement of it, and its commit, raise
+// ServerGone until it is rolled back). Starting a transaction may replace a dead session, as
+// nothing of it has run. A session lost during COMMIT is resolved by asking a new session
+// whether the transaction committed; when no answer can be had, CommitUnknown.
 class Connection
 {
 public:
@@ -46,6 +54,12 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+
+    // Whether a transaction (by its id) committed; Unknown while the server cannot be asked.
+    enum class Outcome { Committed, Aborted, Unknown };
+    Outcome outcomeOf(const QString &xid);
+    // The id of the last transaction whose commit ended in CommitUnknown; empty when none.
+    const QString &unresolvedCommit() const { return m_unresolvedCommit; }
     // Runs `action` once the open transaction has committed (at once when none is open);
     // dropped when it rolls back. Recordsets accept their saved rows this way.
     void whenCommitted(std::function<void()> action);
@@ -53,7 +67,9 @@ public:
     void runInTransaction(const std::function<void()> &work);
 
 private:
+    bool isBroken();
     void ensureOpen();
+    void resolveLostCommit(const QString &xid);
     struct Result;
     Result run(const QString &sql);
 
@@ -61,4 +77,5 @@ private:
     pg_conn *m_conn = nullptr;
     bool m_inTransaction = false;
     std::vector<std::function<void()>> m_commitActions;
+    QString m_unresolvedCommit;
 };

@@ -177,8 +177,10 @@ TEST_F(OrderTest, SavingAgainWritesOnlyWhatChanged)
                           .arg(Sql::quoted(id), Sql::quoted(material))).toString();
     };
     const QString colaVersion = version(Cola);
-    const QString headerVersion = scalar(QStringLiteral("select xmin::text from OrderMst where OrderMst_ID=%1")
-                                             .arg(Sql::quoted(id))).toString();
+    auto headerVersion = [&] {
+        return scalar(QStringLiteral("select Row_Version from OrderMst where OrderMst_ID=%1").arg(Sql::quoted(id))).toInt();
+    };
+    const int savedVersion = headerVersion();
 
     dialogs().clear();
     window->qryDetail->moveTo(0);
@@ -192,8 +194,8 @@ TEST_F(OrderTest, SavingAgainWritesOnlyWhatChanged)
                   .toString(),
               Cake + " 5=40, " + Cola + " 3=7.5");
     EXPECT_EQ(version(Cola), colaVersion);
-    EXPECT_EQ(scalar(QStringLiteral("select xmin::text from OrderMst where OrderMst_ID=%1").arg(Sql::quoted(id))).toString(),
-              headerVersion);
+    // The unchanged header is not written again: the save only claims its next version.
+    EXPECT_EQ(headerVersion(), savedVersion + 1);
     EXPECT_FALSE(PublicObj->HasPendingChanges(window->qryDetail.get()));
 
     // Reopened, the order is editable with its lines in their order of entry.

@@ -341,6 +341,7 @@ TEST_F(PurchaseInTest, SaveChecksRefuseAndLeaveTheFailingLineCurrent)
         {"discount above 100", [&] { window->qryMaster->setValue("Operate_Date", QDate::currentDate()); window->dceDiscount->setValue(100.001); }, "折扣值必须在0与100之间！"},
         {"discount below 0", [&] { window->dceDiscount->setValue(-0.5); }, "折扣值必须在0与100之间！"},
         {"quantity 0 on the second line", [&] { window->dceDiscount->setValue(0); window->atNew->trigger(); window->qryDetail->first(); }, "数量不能等于零！"},
+        {"negative price on the second line", [&] { typeCell(1, "Qty", "1"); typeCell(1, "Price", "-0.01"); window->qryDetail->first(); }, "价格不能小于零！"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,6 +350,7 @@ TEST_F(PurchaseInTest, SaveChecksRefuseAndLeaveTheFailingLineCurrent)
         EXPECT_EQ(count("OperateMst"), 0);
     }
     EXPECT_EQ(window->qryDetail->recNo(), 1);
+    typeCell(1, "Price", "0");
     typeCell(1, "Qty", "-3");       // negative quantities pass
     EXPECT_EQ(failure(window->atSave), "");
     EXPECT_DOUBLE_EQ(stockQty(Tea), 2);

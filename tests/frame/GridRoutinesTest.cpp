@@ -368,11 +368,12 @@ TEST_F(GridRoutinesTest, PendingChangesAndTheCloseQuestion)
 
 TEST_F(GridRoutinesTest, CheckDuplicateNamesTheRepeatedValue)
 {
-    EXPECT_NO_THROW(PublicObj->CheckDuplicate("UserList", "用户编号", "User_Name", "1=1"));
-    exec("insert into UserList (User_Name) values ('Li\"Ming'), ('li\"ming'), ('王五')");
-    EXPECT_EQ(messageOf([] { PublicObj->CheckDuplicate("UserList", "用户编号", "User_Name", "1=1"); }),
+    // A table without a unique index on the column: the check alone finds the repeated value.
+    EXPECT_NO_THROW(PublicObj->CheckDuplicate("ColumnTranslate", "用户编号", "Column_Name", "Object_Name='T'"));
+    exec("insert into ColumnTranslate (Object_Name, Column_Name) values ('T', 'Li\"Ming'), ('T', 'li\"ming'), ('T', '王五')");
+    EXPECT_EQ(messageOf([] { PublicObj->CheckDuplicate("ColumnTranslate", "用户编号", "Column_Name", "Object_Name='T'"); }),
               "用户编号\"Li\"Ming\"不允许重复！");
-    EXPECT_NO_THROW(PublicObj->CheckDuplicate("UserList", "用户编号", "User_Name", "User_Name='王五'"));
+    EXPECT_NO_THROW(PublicObj->CheckDuplicate("ColumnTranslate", "用户编号", "Column_Name", "Column_Name='王五'"));
     EXPECT_EQ(messageOf([] { PublicObj->CheckDuplicate("NoSuchTable", "用户编号", "User_Name", "1=1"); }),
               "连接数据库失败！");
 }

@@ -2,6 +2,7 @@
 
 #include "frame/LoginFrm.h"
 #include "frame/Public.h"
+#include "platform/AppException.h"
 #include "platform/PasswordHash.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
@@ -107,11 +108,13 @@ TEST_F(LoginTest, PasswordMustMatchExactlyAndAWrongOneIsCleared)
     }
 }
 
-TEST_F(LoginTest, SameNameChecksTheFirstUsersPassword)
+// User names are unique in the database, ignoring case: a second 王五 is never stored, so the
+// login checks the one user's password.
+TEST_F(LoginTest, SameNameChecksTheOneUsersPassword)
 {
     addUser("王五", "first");
-    addUser("王五", "second");
-    const QString firstId = scalar("select User_ID from UserList order by Record_Number limit 1").toString();
+    EXPECT_THROW(addUser("王五", "second"), DbException);
+    const QString firstId = scalar("select User_ID from UserList where User_Name='王五'").toString();
     TLoginFrm frm;
     frm.show();
     EXPECT_FALSE(login(frm, "王五", "second"));

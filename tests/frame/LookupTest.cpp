@@ -39,6 +39,7 @@ TEST_F(LookupTest, PriceClassesAndThePromotionRule)
     addMaterial("NOT_LOWER", 12, today, today);
     addMaterial("NO_FINISH", 4, today, QVariant());
     addMaterial("EMPTY_PROMOTION", QVariant(), today, today);
+    addMaterial("ZERO_PROMOTION", 0, today, today);
     addMaterial("ENDED", 4, today.addDays(-9), today.addDays(-1));
     addMaterial("STARTS_LATER_TODAY", 4, QDateTime(today, QTime(23, 59, 59)), today.addDays(5));
     addMaterial("ENDS_LATER_TODAY", 4, today.addDays(-1), QDateTime(today, QTime(23, 59, 59)));
@@ -59,8 +60,9 @@ TEST_F(LookupTest, PriceClassesAndThePromotionRule)
         {"NOT_LOWER", 1, true, 10},
         {"NOT_LOWER", 2, true, 9},
         {"NO_FINISH", 1, true, 10},
-        {"EMPTY_PROMOTION", 1, true, 0},
-        {"EMPTY_PROMOTION", 2, true, 0},
+        {"EMPTY_PROMOTION", 1, true, 10},
+        {"EMPTY_PROMOTION", 2, true, 9},
+        {"ZERO_PROMOTION", 1, true, 10},
         {"ENDED", 2, true, 9},
         {"STARTS_LATER_TODAY", 1, true, 10},
         {"ENDS_LATER_TODAY", 1, true, 4},

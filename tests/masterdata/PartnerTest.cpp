@@ -133,7 +133,8 @@ TEST_F(PartnerTest, RefusedSavesWriteNothing)
         {{{"P01", "甲", 0.0}, {"", "乙", 0.0}}, QStringLiteral("供应商编码不允许为空！"), 1},
         {{{"P01", "", 0.0}, {"P02", "乙", 0.0}}, QStringLiteral("供应商名称不允许为空！"), 0},
         {{{"P01", "甲", 0.0}, {"P02", "乙", QVariant()}}, QStringLiteral("未设定初始结欠金额！"), 1},
-        {{{"P01", "甲", 0.0}, {"p01", "乙", 0.0}}, QStringLiteral("供应商编码\"P01\"不允许重复！"), -1},
+        // The code is unique in the database, ignoring case: the row that repeats it is named.
+        {{{"P01", "甲", 0.0}, {"p01", "乙", 0.0}}, QStringLiteral("供应商编码\"p01\"不允许重复！"), -1},
         {{{"P09", "甲", 0.0}}, QStringLiteral("供应商编码\"P09\"不允许重复！"), -1},
         {{{"P03", "甲", 0.0}, {"P04", "甲", 0.0}}, QStringLiteral("供应商名称\"甲\"不允许重复！"), -1},
     };
@@ -237,7 +238,7 @@ TEST_F(PartnerTest, MembersAreSavedAndDeleted)
     EXPECT_EQ(window.atUnvalid, nullptr);
     newRow(window, QStringLiteral("M01"), QStringLiteral("王五"));
     newRow(window, QStringLiteral("m01"), QStringLiteral("赵六"));
-    EXPECT_EQ(errorOf([&] { window.atSaveExecute(); }), QStringLiteral("会员卡号\"M01\"不允许重复！"));
+    EXPECT_EQ(errorOf([&] { window.atSaveExecute(); }), QStringLiteral("会员卡号\"m01\"不允许重复！"));
     EXPECT_EQ(count(QStringLiteral("Member")), 0);
 
     window.qrySingle->setValue(QStringLiteral("Card_No"), QStringLiteral("M02"));

@@ -1,0 +1,44 @@
+-- Rules that hold however many workstations write at once.
+
+-- ---------------------------------------------------------------- document versions
+
+-- Every update of a document header is a new version of the document. A window reads the
+-- version with the document and saves only that version: under the header's lock it compares
+-- and touches the header, so a save over a version it never saw is refused. The column is
+-- the database's: usp_GetTableInfo leaves it out, so the change-set writer never sends it.
+alter table OperateMst add column Row_Version bigint not null default 0;
+alter table OrderMst add column Row_Version bigint not null default 0;
+
+create or replace function udf_NextRowVersion()
+returns trigger
+language plpgsql
+as $$
+begin
+    new.Row_Version := old.Row_Version + 1;
+    return new;
+end;
+$$;
+
+create trigger tr_OperateMst_Version before update on OperateMst
+    for each row execute function udf_NextRowVersion();
+create trigger tr_OrderMst_Version before update on OrderMst
+    for each row execute function udf_NextRowVersion();
+
+-- ---------------------------------------------------------------- unique codes and names
+
+-- The same scopes as the windows' duplicate checks, so that two workstations saving one new
+-- code at once cannot both succeed. citext columns compare ignoring letter case here too.
+-- The client maps a violation of each index to its window's duplicate message by the index name.
+create unique index ux_Material_No on Material (Material_No);
+create unique index ux_Material_Name on Material (Material_Name);
+create unique index ux_Customer_No on Customer (Customer_No) where Customer_Type = '客户';
+create unique index ux_Customer_Name on Customer (Customer_Name) where Customer_Type = '客户';
+create unique index ux_Provider_No on Customer (Customer_No) where Customer_Type = '供应商';
+create unique index ux_Provider_Name on Customer (Customer_Name) where Customer_Type = '供应商';
+create unique index ux_Member_Card on Member (Card_No);
+create unique index ux_Department_No on Department (Department_No);
+create unique index ux_Department_Name on Department (Department_Name);
+create unique index ux_UserList_Name on UserList (User_Name);
+create unique index ux_Operator_Name on Operator (Operator_Name);
+create unique index ux_OperateType_Name on OperateType (Store_Dir, Operate_Type);
+create unique index ux_UnitType_Name on UnitType (UnitType_Name) where Is_Deleted = false;
