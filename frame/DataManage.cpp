@@ -54,14 +54,16 @@ void TDataManage::ExecuteCommand(const QString &sql)
     }
 }
 
-// A table's columns do not change while the program runs: each is read once per connection.
+// A table's columns do not change while the program runs: each is read once per data module.
 RecordsetPtr TDataManage::GetTableInfo(const QString &tableName)
 {
     const QString key = tableName.toLower();
     if (const RecordsetPtr known = m_tableInfo.value(key))
         return known;
     const RecordsetPtr info = OpenQuery(QStringLiteral("select * from usp_GetTableInfo(%1)").arg(Sql::quoted(tableName)));
-    m_tableInfo.insert(key, info);
+    // A table that is not there (yet) is asked for again next time.
+    if (!info->isEmpty())
+        m_tableInfo.insert(key, info);
     return info;
 }
 
