@@ -2,20 +2,24 @@
 
 #include "frame/Dialogs.h"
 #include "platform/AppException.h"
+#include "platform/QtTranslations.h"
 #include "platform/UiHooks.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+namespace {
+
+QString &programTitleText()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
 
 PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    // The platform's own texts (message box buttons, file and print dialogs) in Chinese.
-    auto *translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    loadQtTranslations();
     UiHooks::setErrorReporter(&PosApplication::showError);
+    UiHooks::setNotifier([](const QString &text, QWidget *owner) { Dialogs::info(text, owner); });
     UiHooks::setFileChoosers(
         [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
             return Dialogs::openFileName(caption, filter, directory, owner);
@@ -41,9 +45,18 @@ void PosApplication::showError(const std::exception &error)
 {
     const auto *appError = dynamic_cast<const AppException *>(&error);
     const QString text = appError ? appError->message() : QString::fromLocal8Bit(error.what());
-    const QString caption = QApplication::applicationDisplayName().isEmpty()
-        ? QStringLiteral("错误") : QApplication::applicationDisplayName();
+    const QString caption = programTitle().isEmpty() ? QStringLiteral("错误") : programTitle();
     Dialogs::error(text, nullptr, caption);
+}
+
+void PosApplication::setProgramTitle(const QString &title)
+{
+    programTitleText() = title;
+}
+
+QString PosApplication::programTitle()
+{
+    return programTitleText();
 }
 
 bool runGuarded(const std::function<void()> &step)

@@ -35,7 +35,7 @@ std::unique_ptr<TMainFrm> login()
 int main(int argc, char **argv)
 {
     PosApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VelmarPOS后台管理"));
+    PosApplication::setProgramTitle(QStringLiteral("VelmarPOS后台管理"));
     // The windows of the start sequence close before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
 
