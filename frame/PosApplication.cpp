@@ -2,10 +2,22 @@
 
 #include "frame/Dialogs.h"
 #include "platform/AppException.h"
+#include "platform/QtTranslations.h"
 #include "platform/UiHooks.h"
+
+namespace {
+
+QString &programTitleText()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
 
 PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    loadQtTranslations();
     UiHooks::setErrorReporter(&PosApplication::showError);
     UiHooks::setFileChoosers(
         [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
@@ -32,9 +44,18 @@ void PosApplication::showError(const std::exception &error)
 {
     const auto *appError = dynamic_cast<const AppException *>(&error);
     const QString text = appError ? appError->message() : QString::fromLocal8Bit(error.what());
-    const QString caption = QApplication::applicationDisplayName().isEmpty()
-        ? QStringLiteral("错误") : QApplication::applicationDisplayName();
+    const QString caption = programTitle().isEmpty() ? QStringLiteral("错误") : programTitle();
     Dialogs::error(text, nullptr, caption);
+}
+
+void PosApplication::setProgramTitle(const QString &title)
+{
+    programTitleText() = title;
+}
+
+QString PosApplication::programTitle()
+{
+    return programTitleText();
 }
 
 bool runGuarded(const std::function<void()> &step)

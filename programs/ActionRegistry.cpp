@@ -8,6 +8,7 @@
 #include "checkout/CashInComeFrm.h"
 #include "checkout/CashOutGoFrm.h"
 #include "checkout/CashSearchFrm.h"
+#include "checkout/SalePOSFrm.h"
 #include "checkout/SellerTotalFrm.h"
 #include "documents/PayInFrm.h"
 #include "documents/PayOutFrm.h"
@@ -101,6 +102,7 @@ void registerActionOpeners()
     ActionOpeners::add("atCashSearch", [] { ShowMdiChild(CashSearchFrm); });
     ActionOpeners::add("atSellerTotal", [] { ShowMdiChild(SellerTotalFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
+    ActionOpeners::add("atSalePos", [] { ShowModalFrm<TSalePOSFrm>(); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });
