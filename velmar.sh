@@ -11,6 +11,7 @@
 #   ./velmar.sh build     only install and build
 #   ./velmar.sh stop      stop the project's database server
 #   ./velmar.sh resetdb   drop POS and create it again from db/
+#   ./velmar.sh sercon    set everything up, then start build/Sercon (the set-up tool)
 #   ./velmar.sh styles [folder]   lay the starter styles into a program folder (build/)
 #
 # Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD.
@@ -351,6 +352,38 @@ write_settings() {
     log "settings: $SETTINGS_FILE"
 }
 
+# ---------------------------------------------------------------- the program folder's database files
+
+# The shop's database files beside the programs: a pair (pg_dump archive and its manifest,
+# as platform/DatabasePair.h describes) of a freshly created, empty POS, which the set-up tool
+# attaches on a server without POS. Made only when missing: after a detach they hold the shop's
+# data, which nothing may overwrite (delete them to have them made afresh from db/).
+PAIR_DATA=$ROOT/build/velmarERP_Data.MDF
+PAIR_LOG=$ROOT/build/velmarERP_Log.LDF
+
+make_program_pair() {
+    [[ -e $PAIR_DATA || -e $PAIR_LOG ]] && return
+    local files f args=() tmp=velmar_pair_building version
+    mapfile -t files < <(db_files)
+    [[ ${#files[@]} -eq 0 ]] && return
+    log "making the program folder's database files in build/"
+    psql_admin -v db="$tmp" -v owner="$DB_USER" <<'SQL'
+drop database if exists :"db" with (force);
+create database :"db" owner :"owner" encoding 'UTF8' template template0;
+SQL
+    for f in "${files[@]}"; do args+=(-f "$f"); done
+    psql_user -d "$tmp" "${args[@]}" >/dev/null || die "db/ failed to apply; no database files made"
+    PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_dump" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
+        --format=custom --no-password --file="$PAIR_DATA.part" || die "pg_dump failed; no database files made"
+    version=$(psql_user -d "$tmp" -tA -c 'show server_version')
+    printf 'VelmarPOS database pair 1\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\n' \
+        "$(stat -c %s "$PAIR_DATA.part")" "$(sha256sum "$PAIR_DATA.part" | cut -d' ' -f1)" \
+        "$version" "$DB_NAME" "$(date +%Y-%m-%dT%H:%M:%S)" > "$PAIR_LOG.part"
+    mv "$PAIR_DATA.part" "$PAIR_DATA"
+    mv "$PAIR_LOG.part" "$PAIR_LOG"
+    psql_admin -v db="$tmp" <<<'drop database if exists :"db" with (force);'
+}
+
 # ---------------------------------------------------------------- commands
 
 setup_db() {
@@ -365,6 +398,7 @@ start_program() {
     shift
     install_and_build
     setup_db
+    make_program_pair
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
         log "no display (DISPLAY and WAYLAND_DISPLAY unset); using QT_QPA_PLATFORM=offscreen"
         export QT_QPA_PLATFORM=offscreen
@@ -408,6 +442,8 @@ cmd_bench() {
     [[ $found == 1 ]] || log "no benchmark programs are built"
 }
 
+cmd_sercon() { start_program Sercon "$@"; }
+
 cmd_resetdb() {
     install_packages
     server_up
@@ -430,6 +466,7 @@ case ${1:-} in
     build)   install_packages; build; install_styles build ;;
     stop)    stop_server ;;
     resetdb) cmd_resetdb ;;
+    sercon)  shift; cmd_sercon "$@" ;;
     styles)  install_styles "$(realpath -m -- "${2:-build}")" ;;
     *)       usage ;;
 esac

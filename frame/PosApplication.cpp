@@ -19,6 +19,7 @@ PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv
 {
     loadQtTranslations();
     UiHooks::setErrorReporter(&PosApplication::showError);
+    UiHooks::setNotifier([](const QString &text, QWidget *owner) { Dialogs::info(text, owner); });
     UiHooks::setFileChoosers(
         [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
             return Dialogs::openFileName(caption, filter, directory, owner);

@@ -1,6 +1,8 @@
 #include "programs/ActionRegistry.h"
 
+#include "admin/BackupFrm.h"
 #include "admin/ChangePasswordFrm.h"
+#include "admin/ClearDataFrm.h"
 #include "admin/CompanyFrm.h"
 #include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
@@ -115,6 +117,8 @@ void registerActionOpeners()
     ActionOpeners::add("atCompany", [] { ShowModalFrm<TCompanyFrm>(); });
     ActionOpeners::add("atOption", [] { ShowModalFrm<TOptionFrm>(); });
     ActionOpeners::add("atUserRight", [] { ShowModalFrm<TUserFunctionFrm>(); });
+    ActionOpeners::add("atClearData", [] { ShowModalFrm<TClearDataFrm>(); });
+    ActionOpeners::add("atBackup", [] { ShowModalFrm<TBackupFrm>(); });
     ActionOpeners::add("btnChangePwd", [] { ShowModalFrm<TChangePasswordFrm>(); });
     ActionOpeners::add("atInType", [] {
         ShowModalFrm<TOperateTypeFrm>([](TOperateTypeFrm &w) { w.OpenDirection(QStringLiteral("入库类别定义"), 1); });
