@@ -29,7 +29,7 @@ DB_NAME=POS
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libpq-dev libssl-dev postgresql-15 libxlsxwriter-dev libzint-dev fonts-noto-cjk libgtest-dev
-          poppler-utils)
+          poppler-utils qt6-translations-l10n)
 
 log() { printf 'velmar: %s\n' "$*" >&2; }
 die() { log "$*"; exit 1; }

@@ -2,10 +2,12 @@
 
 #include "frame/Dialogs.h"
 #include "platform/AppException.h"
+#include "platform/QtTranslations.h"
 #include "platform/UiHooks.h"
 
 PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    LoadQtChineseTexts();
     UiHooks::setErrorReporter(&PosApplication::showError);
     UiHooks::setNotifier([](const QString &text, QWidget *owner) { Dialogs::info(text, owner); });
     UiHooks::setFileChoosers(
