@@ -118,16 +118,23 @@ as $$
      where m.OperateMst_ID = p_OperateMstID
 $$;
 
--- What stays owed by one posted trade document: amount less what was paid with it.
+-- What stays owed by one posted trade document: its amount after discount. A document paid in
+-- cash leaves nothing owing and is left out, so a balance never reads a partner's cash sales
+-- (the retail customer's whole history). The lines are summed per document, so a condition on
+-- the partner or the date reaches the documents first (ix_OperateMst_Owed).
 create or replace view uv_PartnerDocument as
 select m.OperateMst_ID, m.Customer_ID, m.Operate_Date, m.Flow_No,
-       case when coalesce(m.Is_Cash, false) then 0
-            else coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100 end as Owed_Amount
+       s.Amount * coalesce(m.Discount, 100) / 100 as Owed_Amount
   from OperateMst m
-  left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
+ cross join lateral (select coalesce(sum(d.Amount), 0) as Amount
+                       from OperateDtl d
+                      where d.OperateMst_ID = m.OperateMst_ID) s
  where m.Is_Hung = false
    and m.Code_Type in ('GS', 'XF')
- group by m.OperateMst_ID;
+   and not coalesce(m.Is_Cash, false);
+create index ix_OperateMst_Owed on OperateMst (Customer_ID, Operate_Date, Flow_No)
+    where Is_Hung = false and Code_Type in ('GS', 'XF') and not coalesce(Is_Cash, false);
+create index ix_Pay_Customer_Date on Pay (Customer_ID, Pay_Date);
 
 -- Current balance of a customer (what the customer owes the shop) or of a provider (what the
 -- shop owes the provider): opening balance + posted trade documents - payments.

@@ -4,34 +4,8 @@
 -- count (a hung one has moved no goods); a negative line (a return) gives the quantity back.
 -- Within an order, what arrived of a material, colour and spec is spread over the order's lines
 -- of that material in their order of entry, so two lines of one material are not both served
--- by the same goods. Dif_Qty never goes below zero.
-
-create or replace function udf_OrderDone(p_CodeType varchar)
-returns table (OrderDtl_ID varchar, Done_Qty numeric)
-language sql stable
-as $$
-    with came as (
-        select l.Order_No, l.Material_ID, l.Color, l.Spec, sum(l.Qty) as Qty
-          from OperateDtl l
-          join OperateMst m on m.OperateMst_ID = l.OperateMst_ID
-         where m.Code_Type = p_CodeType and m.Is_Hung = false
-           and coalesce(l.Order_No, '') <> ''
-         group by l.Order_No, l.Material_ID, l.Color, l.Spec
-    ),
-    lines as (
-        select d.OrderDtl_ID, coalesce(d.Qty, 0) as Qty, o.Order_No, d.Material_ID, d.Color, d.Spec,
-               coalesce(sum(coalesce(d.Qty, 0)) over (partition by d.OrderMst_ID, d.Material_ID, d.Color, d.Spec
-                                                      order by d.Record_Number
-                                                      rows between unbounded preceding and 1 preceding), 0) as Before_Qty
-          from OrderDtl d
-          join OrderMst o on o.OrderMst_ID = d.OrderMst_ID
-    )
-    select l.OrderDtl_ID,
-           least(l.Qty, greatest(coalesce(c.Qty, 0) - l.Before_Qty, 0)) as Done_Qty
-      from lines l
-      left join came c on c.Order_No = l.Order_No and c.Material_ID = l.Material_ID
-                      and c.Color = l.Color and c.Spec = l.Spec
-$$;
+-- by the same goods. Dif_Qty never goes below zero. Each order line looks up only its own
+-- order's documents (ix_OperateDtl_Order), so a condition on the orders narrows everything.
 
 -- ---------------------------------------------------------------- purchase orders
 
@@ -39,13 +13,25 @@ create or replace view uv_PurchaseOrderDtl as
 select d.OrderDtl_ID, d.OrderMst_ID, d.Record_Number, d.Material_ID,
        mt.Material_No, mt.Material_Name, d.Color, d.Spec, d.Unit_ID, u.Unit_Name,
        d.Qty, d.Price, d.Amount,
-       coalesce(f.Done_Qty, 0) as Done_Qty, coalesce(d.Qty, 0) - coalesce(f.Done_Qty, 0) as Dif_Qty,
+       f.Done_Qty, coalesce(d.Qty, 0) - f.Done_Qty as Dif_Qty,
        d.Remark
   from OrderDtl d
   join OrderMst m on m.OrderMst_ID = d.OrderMst_ID
   left join Material mt on mt.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
-  left join udf_OrderDone('GS') f on f.OrderDtl_ID = d.OrderDtl_ID
+  cross join lateral (
+        select least(coalesce(d.Qty, 0), greatest(
+                   coalesce((select sum(l.Qty)
+                               from OperateDtl l
+                               join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
+                              where l.Order_No = m.Order_No and coalesce(m.Order_No, '') <> ''
+                                and h.Code_Type = 'GS' and h.Is_Hung = false
+                                and l.Material_ID = d.Material_ID and l.Color = d.Color and l.Spec = d.Spec), 0)
+                   - coalesce((select sum(coalesce(e.Qty, 0))
+                                 from OrderDtl e
+                                where e.OrderMst_ID = d.OrderMst_ID and e.Material_ID = d.Material_ID
+                                  and e.Color = d.Color and e.Spec = d.Spec
+                                  and e.Record_Number < d.Record_Number), 0), 0)) as Done_Qty) f
  where m.Order_Type = '采购订单';
 
 create or replace view uv_PurchaseOrderMst as
@@ -55,9 +41,9 @@ select m.OrderMst_ID, m.Order_No, m.Order_Date, m.Order_Type, m.Customer_ID,
        m.Discount, m.Remark, m.Creator, m.Create_Time
   from OrderMst m
   left join Customer c on c.Customer_ID = m.Customer_ID
-  left join (select l.OrderMst_ID, sum(l.Qty) as Qty, sum(l.Amount) as Amount, sum(l.Dif_Qty) as Dif_Qty
-               from uv_PurchaseOrderDtl l
-              group by l.OrderMst_ID) t on t.OrderMst_ID = m.OrderMst_ID
+  left join lateral (select sum(l.Qty) as Qty, sum(l.Amount) as Amount, sum(l.Dif_Qty) as Dif_Qty
+                       from uv_PurchaseOrderDtl l
+                      where l.OrderMst_ID = m.OrderMst_ID) t on true
  where m.Order_Type = '采购订单';
 
 create or replace view uv_PurchaseOrderFull as
@@ -76,13 +62,25 @@ create or replace view uv_SaleOrderDtl as
 select d.OrderDtl_ID, d.OrderMst_ID, d.Record_Number, d.Material_ID,
        mt.Material_No, mt.Material_Name, d.Color, d.Spec, d.Unit_ID, u.Unit_Name, u.UnitType_ID,
        d.Qty, d.Price, d.Amount,
-       coalesce(f.Done_Qty, 0) as Done_Qty, coalesce(d.Qty, 0) - coalesce(f.Done_Qty, 0) as Dif_Qty,
+       f.Done_Qty, coalesce(d.Qty, 0) - f.Done_Qty as Dif_Qty,
        d.Remark
   from OrderDtl d
   join OrderMst m on m.OrderMst_ID = d.OrderMst_ID
   left join Material mt on mt.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
-  left join udf_OrderDone('XF') f on f.OrderDtl_ID = d.OrderDtl_ID
+  cross join lateral (
+        select least(coalesce(d.Qty, 0), greatest(
+                   coalesce((select sum(l.Qty)
+                               from OperateDtl l
+                               join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
+                              where l.Order_No = m.Order_No and coalesce(m.Order_No, '') <> ''
+                                and h.Code_Type = 'XF' and h.Is_Hung = false
+                                and l.Material_ID = d.Material_ID and l.Color = d.Color and l.Spec = d.Spec), 0)
+                   - coalesce((select sum(coalesce(e.Qty, 0))
+                                 from OrderDtl e
+                                where e.OrderMst_ID = d.OrderMst_ID and e.Material_ID = d.Material_ID
+                                  and e.Color = d.Color and e.Spec = d.Spec
+                                  and e.Record_Number < d.Record_Number), 0), 0)) as Done_Qty) f
  where m.Order_Type = '销售订单';
 
 create or replace view uv_SaleOrderMst as
@@ -92,9 +90,9 @@ select m.OrderMst_ID, m.Order_No, m.Order_Date, m.Order_Type, m.Customer_ID,
        m.Discount, m.Wholesale_Type, m.Delivery_Date, m.Delivery_Place, m.Remark, m.Creator, m.Create_Time
   from OrderMst m
   left join Customer c on c.Customer_ID = m.Customer_ID
-  left join (select l.OrderMst_ID, sum(l.Qty) as Qty, sum(l.Amount) as Amount, sum(l.Dif_Qty) as Dif_Qty
-               from uv_SaleOrderDtl l
-              group by l.OrderMst_ID) t on t.OrderMst_ID = m.OrderMst_ID
+  left join lateral (select sum(l.Qty) as Qty, sum(l.Amount) as Amount, sum(l.Dif_Qty) as Dif_Qty
+                       from uv_SaleOrderDtl l
+                      where l.OrderMst_ID = m.OrderMst_ID) t on true
  where m.Order_Type = '销售订单';
 
 create or replace view uv_SaleOrderFull as

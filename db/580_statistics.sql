@@ -28,45 +28,62 @@ as $$
 $$;
 
 -- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
--- documents included) and closing balance, so that final = begin + trade - payments.
+-- documents included) and closing balance, so that final = begin + trade - payments; and the
+-- real and standard cost of the period's lines. All partners at once: each document is summed
+-- once, and before the range only the documents that leave something owing (not cash) count.
 create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
                                                  p_FromDate timestamp, p_ToDate timestamp)
 returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
-               Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric)
+               Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric,
+               Real_Cost numeric, Std_Cost numeric)
 language sql
 stable
 as $$
     with docs as (
-        select m.Customer_ID, m.Operate_Date, udf_ThisAmount(m.OperateMst_ID) as Amount,
-               udf_ThisPay(m.OperateMst_ID) as Paid
+        select m.OperateMst_ID, m.Customer_ID, coalesce(m.Discount, 100) as Discount,
+               coalesce(m.Is_Cash, false) as Is_Cash,
+               p_FromDate is null or m.Operate_Date >= p_FromDate::date as In_Range
           from OperateMst m
          where m.Is_Hung = false and m.Code_Type = p_CodeType
+           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
+           and (p_FromDate is null or m.Operate_Date >= p_FromDate::date or not coalesce(m.Is_Cash, false))
+    ), sums as (
+        select x.Customer_ID, x.In_Range, x.Is_Cash,
+               coalesce(sum(d.Amount), 0) * x.Discount / 100 as Amount,
+               sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) filter (where x.In_Range) as Real_Cost,
+               sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) filter (where x.In_Range) as Std_Cost
+          from docs x
+          left join OperateDtl d on d.OperateMst_ID = x.OperateMst_ID
+          left join Material t on t.Material_ID = d.Material_ID and x.In_Range
+         group by x.OperateMst_ID, x.Customer_ID, x.In_Range, x.Is_Cash, x.Discount
+    ), per as (
+        select s.Customer_ID,
+               sum(s.Amount) filter (where not s.In_Range and not s.Is_Cash) as Before_Docs,
+               sum(s.Amount) filter (where s.In_Range) as Trade,
+               sum(s.Amount) filter (where s.In_Range and s.Is_Cash) as Paid,
+               sum(s.Real_Cost) as Real_Cost, sum(s.Std_Cost) as Std_Cost
+          from sums s
+         group by s.Customer_ID
+    ), pays as (
+        select y.Customer_ID,
+               sum(y.Amount) filter (where p_FromDate is not null and y.Pay_Date < p_FromDate::date) as Before_Pay,
+               sum(y.Amount) filter (where (p_FromDate is null or y.Pay_Date >= p_FromDate::date)
+                                       and (p_ToDate is null or y.Pay_Date < p_ToDate::date + 1)) as Pay
+          from Pay y
+         group by y.Customer_ID
     ), figures as (
         select c.Customer_ID, c.Customer_No, c.Customer_Name, coalesce(c.Is_Deleted, false) as Is_Deleted,
-               coalesce(c.Init_Amount, 0)
-                 + coalesce((select sum(x.Amount - x.Paid) from docs x
-                              where x.Customer_ID = c.Customer_ID
-                                and p_FromDate is not null and x.Operate_Date < p_FromDate::date), 0)
-                 - coalesce((select sum(y.Amount) from Pay y
-                              where y.Customer_ID = c.Customer_ID
-                                and p_FromDate is not null and y.Pay_Date < p_FromDate::date), 0) as Begin_Amount,
-               coalesce((select sum(x.Amount) from docs x
-                          where x.Customer_ID = c.Customer_ID
-                            and (p_FromDate is null or x.Operate_Date >= p_FromDate::date)
-                            and (p_ToDate is null or x.Operate_Date < p_ToDate::date + 1)), 0) as Trade_Amount,
-               coalesce((select sum(x.Paid) from docs x
-                          where x.Customer_ID = c.Customer_ID
-                            and (p_FromDate is null or x.Operate_Date >= p_FromDate::date)
-                            and (p_ToDate is null or x.Operate_Date < p_ToDate::date + 1)), 0)
-                 + coalesce((select sum(y.Amount) from Pay y
-                              where y.Customer_ID = c.Customer_ID
-                                and (p_FromDate is null or y.Pay_Date >= p_FromDate::date)
-                                and (p_ToDate is null or y.Pay_Date < p_ToDate::date + 1)), 0) as Pay_Amount
+               coalesce(c.Init_Amount, 0) + coalesce(p.Before_Docs, 0) - coalesce(y.Before_Pay, 0) as Begin_Amount,
+               coalesce(p.Trade, 0) as Trade_Amount,
+               coalesce(p.Paid, 0) + coalesce(y.Pay, 0) as Pay_Amount,
+               coalesce(p.Real_Cost, 0) as Real_Cost, coalesce(p.Std_Cost, 0) as Std_Cost
           from Customer c
+          left join per p on p.Customer_ID = c.Customer_ID
+          left join pays y on y.Customer_ID = c.Customer_ID
          where c.Customer_Type = p_CustomerType
     )
     select f.Customer_ID, f.Customer_No, f.Customer_Name, round(f.Begin_Amount, 6), round(f.Trade_Amount, 6),
-           round(f.Pay_Amount, 6)
+           round(f.Pay_Amount, 6), f.Real_Cost, f.Std_Cost
       from figures f
      where not f.Is_Deleted or f.Begin_Amount <> 0 or f.Trade_Amount <> 0 or f.Pay_Amount <> 0
 $$;
@@ -78,17 +95,11 @@ returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" nume
 language sql
 stable
 as $$
-    with costs as (
-        select l.Customer_ID, sum(l.Real_Cost) as Real_Cost, sum(l.Std_Cost) as Std_Cost
-          from udf_StatisticsLines('XF', p_FromDate, p_ToDate, null) l
-         group by l.Customer_ID
-    )
     select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount,
-           round(coalesce(k.Real_Cost, 0), 6), round(p.Trade_Amount - coalesce(k.Real_Cost, 0), 6),
-           round(coalesce(k.Std_Cost, 0), 6), round(p.Trade_Amount - coalesce(k.Std_Cost, 0), 6),
+           round(p.Real_Cost, 6), round(p.Trade_Amount - p.Real_Cost, 6),
+           round(p.Std_Cost, 6), round(p.Trade_Amount - p.Std_Cost, 6),
            p.Pay_Amount, p.Begin_Amount + p.Trade_Amount - p.Pay_Amount
       from udf_PartnerStatistics('客户', 'XF', p_FromDate, p_ToDate) p
-      left join costs k on k.Customer_ID = p.Customer_ID
      order by p.Customer_No
 $$;
 

@@ -168,15 +168,56 @@ void TDocumentFrm::setupGrid()
     cgdSingle->bestFit();
 }
 
-QString TDocumentFrm::materialSql() const
+// Only the columns the look-up, the price levels and the check sheets take: a row of a list of a
+// million materials must stay small.
+QString TDocumentFrm::materialSql(const QString &condition) const
 {
-    return QStringLiteral("select * from uv_Material order by Material_No");
+    QStringList terms;
+    if (!materialFilter().isEmpty())
+        terms << materialFilter();
+    if (!condition.isEmpty())
+        terms << condition;
+    return QStringLiteral("select Material_ID, Material_No, Material_Name, Unit_ID, Unit_Name, Std_Price, Wholesale_Price,"
+                          " Wholesale1_Price, Wholesale2_Price, Wholesale3_Price from uv_Material")
+        + (terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and ")))
+        + QStringLiteral(" order by Material_No");
+}
+
+void TDocumentFrm::indexMaterial(int row)
+{
+    const QString code = qryMaterial->valueAt(row, qryMaterial->fieldIndex(QStringLiteral("Material_No"))).toString();
+    if (!code.isEmpty() && !m_materialByNo.contains(code.toCaseFolded()))
+        m_materialByNo.insert(code.toCaseFolded(), row);
+    m_materialById.insert(qryMaterial->valueAt(row, qryMaterial->fieldIndex(QStringLiteral("Material_ID"))).toString(), row);
+}
+
+void TDocumentFrm::indexMaterials()
+{
+    m_materialByNo.clear();
+    m_materialById.clear();
+    if (!qryMaterial)
+        return;
+    m_materialByNo.reserve(qryMaterial->recordCount());
+    m_materialById.reserve(qryMaterial->recordCount());
+    for (int row = 0; row < qryMaterial->recordCount(); ++row)
+        indexMaterial(row);
+}
+
+int TDocumentFrm::materialRowOfNo(const QString &materialNo) const
+{
+    return m_materialByNo.value(materialNo.toCaseFolded(), -1);
+}
+
+int TDocumentFrm::materialRowOfId(const QString &materialId) const
+{
+    return m_materialById.value(materialId, -1);
 }
 
 void TDocumentFrm::LoadLookups()
 {
     try {
         qryMaterial = CommonDm->ADOCnt.query(materialSql());
+        indexMaterials();
         loadOperators();
     } catch (const std::exception &) {
         throw AppException(ConnectionFailed);
@@ -198,13 +239,34 @@ void TDocumentFrm::loadOperators()
     }
 }
 
-void TDocumentFrm::ReloadMaterials()
+// The picked material as the window's statement reads it: added to the list, or its row
+// brought up to date (a code changed in the picker then finds the row under its new code).
+void TDocumentFrm::MaterialPicked(const QString &materialId)
 {
+    RecordsetPtr picked;
     try {
-        qryMaterial = CommonDm->ADOCnt.query(materialSql());
+        picked = CommonDm->ADOCnt.query(materialSql(QStringLiteral("Material_ID=") + Sql::quoted(materialId)));
     } catch (const std::exception &) {
         throw AppException(ConnectionFailed);
     }
+    if (!qryMaterial || picked->isEmpty())
+        return;
+    const int known = materialRowOfId(materialId);
+    if (known >= 0) {
+        qryMaterial->moveTo(known);
+        const QString oldNo = qryMaterial->text(QStringLiteral("Material_No")).toCaseFolded();
+        if (m_materialByNo.value(oldNo, -1) == known)
+            m_materialByNo.remove(oldNo);
+    } else {
+        qryMaterial->append();
+    }
+    for (int c = 0; c < picked->fieldCount(); ++c)
+        qryMaterial->setValue(picked->field(c).name, picked->value(c));
+    qryMaterial->post();
+    qryMaterial->acceptChanges();
+    const int row = known >= 0 ? known : qryMaterial->recordCount() - 1;
+    m_materialByNo.insert(qryMaterial->valueAt(row, qryMaterial->fieldIndex(QStringLiteral("Material_No"))).toString().toCaseFolded(), row);
+    m_materialById.insert(materialId, row);
 }
 
 // ---------------------------------------------------------------- header editors
@@ -560,14 +622,7 @@ void TDocumentFrm::MaterialLookUp()
         return;
     qryDetail->post();
     const QString code = qryDetail->text(QStringLiteral("Material_No"));
-    int found = -1;
-    if (!code.isEmpty() && qryMaterial) {
-        const int column = qryMaterial->fieldIndex(QStringLiteral("Material_No"));
-        for (int r = 0; r < qryMaterial->recordCount() && found < 0; ++r) {
-            if (qryMaterial->valueAt(r, column).toString().compare(code, Qt::CaseInsensitive) == 0)
-                found = r;
-        }
-    }
+    const int found = code.isEmpty() || !qryMaterial ? -1 : materialRowOfNo(code);
     if (found >= 0) {
         auto from = [&](const char *field) { return qryMaterial->valueAt(found, qryMaterial->fieldIndex(QLatin1String(field))); };
         for (const char *field : {"Material_ID", "Material_Name", "Unit_ID", "Unit_Name"})

@@ -5,6 +5,7 @@
 #include "frame/MdiChild.h"
 #include "platform/Recordset.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -52,7 +53,7 @@ public:
 
     // Material picker host
     Recordset *Lines() override { return qryDetail.get(); }
-    void ReloadMaterials() override;
+    void MaterialPicked(const QString &materialId) override;
     void SendMessage(int message) override;
 
     bool CanClose() override;
@@ -93,8 +94,15 @@ protected:
     virtual void buildHeader(QGridLayout *header) = 0;
     virtual void setupGrid();
     virtual void LoadLookups();
-    // The material list statement of the window.
-    virtual QString materialSql() const;
+    // The material list statement of the window: the list's columns of uv_Material, narrowed by
+    // the window's filter (materialFilter) and `condition` when given.
+    QString materialSql(const QString &condition = {}) const;
+    // Which materials the window lists ("" for all).
+    virtual QString materialFilter() const { return {}; }
+    // Rows of qryMaterial by code (case ignored) and by key; -1 when not listed. The first row of
+    // a code counts, as a walk from the top would find it.
+    int materialRowOfNo(const QString &materialNo) const;
+    int materialRowOfId(const QString &materialId) const;
     void loadOperators();
 
     // Steps
@@ -187,10 +195,14 @@ private:
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
     void restoreKeptLine();
+    void indexMaterials();
+    void indexMaterial(int row);
 
     std::vector<HeaderEditor> m_headerEditors;
     QToolBar *m_toolBar = nullptr;
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;
     bool m_hanging = false;
+    QHash<QString, int> m_materialByNo;
+    QHash<QString, int> m_materialById;
 };

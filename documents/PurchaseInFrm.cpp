@@ -62,11 +62,9 @@ void TPurchaseInFrm::LoadLookups()
     TDocumentFrm::LoadLookups();
 }
 
-QString TPurchaseInFrm::materialSql() const
+QString TPurchaseInFrm::materialFilter() const
 {
-    return PublicObj->IsFilterMaterial
-               ? QStringLiteral("select * from uv_Material where Material_Type='原材料' order by Material_No")
-               : TDocumentFrm::materialSql();
+    return PublicObj->IsFilterMaterial ? QStringLiteral("Material_Type='原材料'") : QString();
 }
 
 void TPurchaseInFrm::CheckHeader(Recordset &master)

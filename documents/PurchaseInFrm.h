@@ -17,7 +17,7 @@ public:
 protected:
     void buildHeader(QGridLayout *header) override;
     void LoadLookups() override;
-    QString materialSql() const override;
+    QString materialFilter() const override;
     void CheckHeader(Recordset &master) override;
     void CheckLine(Recordset &detail) override;
 };

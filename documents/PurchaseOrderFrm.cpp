@@ -27,9 +27,7 @@ QString TPurchaseOrderFrm::partnerSql() const
     return QStringLiteral("select * from uv_Provider order by Customer_No");
 }
 
-QString TPurchaseOrderFrm::materialSql() const
+QString TPurchaseOrderFrm::materialFilter() const
 {
-    return PublicObj->IsFilterMaterial
-               ? QStringLiteral("select * from uv_Material where Material_Type='原材料' order by Material_No")
-               : TDocumentFrm::materialSql();
+    return PublicObj->IsFilterMaterial ? QStringLiteral("Material_Type='原材料'") : QString();
 }

@@ -13,7 +13,7 @@ public:
 protected:
     void buildHeader(QGridLayout *header) override;
     QString partnerSql() const override;
-    QString materialSql() const override;
+    QString materialFilter() const override;
 };
 
 extern TPurchaseOrderFrm *PurchaseOrderFrm;

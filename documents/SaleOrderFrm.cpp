@@ -59,11 +59,9 @@ QString TSaleOrderFrm::partnerSql() const
         + QStringLiteral(" order by Customer_No");
 }
 
-QString TSaleOrderFrm::materialSql() const
+QString TSaleOrderFrm::materialFilter() const
 {
-    return PublicObj->IsFilterMaterial
-               ? QStringLiteral("select * from uv_Material where Material_Type='产成品' order by Material_No")
-               : TDocumentFrm::materialSql();
+    return PublicObj->IsFilterMaterial ? QStringLiteral("Material_Type='产成品'") : QString();
 }
 
 void TSaleOrderFrm::HeaderDefaults(Recordset &master)

@@ -19,7 +19,7 @@ public:
 protected:
     void buildHeader(QGridLayout *header) override;
     QString partnerSql() const override;
-    QString materialSql() const override;
+    QString materialFilter() const override;
     void HeaderDefaults(Recordset &master) override;
 
     void MaterialLookUpValue(Recordset &detail, int materialRow) override;

@@ -111,13 +111,8 @@ QString TSaleOutFrm::materialName(int line) const
     const QString id = qryDetail->valueAt(line, qryDetail->fieldIndex(QStringLiteral("Material_ID"))).toString();
     if (id.isEmpty())
         return {};
-    const int key = qryMaterial->fieldIndex(QStringLiteral("Material_ID"));
-    const int name = qryMaterial->fieldIndex(QStringLiteral("Material_Name"));
-    for (int r = 0; r < qryMaterial->recordCount(); ++r) {
-        if (qryMaterial->valueAt(r, key).toString() == id)
-            return qryMaterial->valueAt(r, name).toString();
-    }
-    return {};
+    const int row = materialRowOfId(id);
+    return row < 0 ? QString() : qryMaterial->valueAt(row, qryMaterial->fieldIndex(QStringLiteral("Material_Name"))).toString();
 }
 
 void TSaleOutFrm::LoadLookups()

@@ -102,43 +102,98 @@ RecordsetPtr TDataManage::keptColumns(const Recordset &metadata, const Recordset
     return kept;
 }
 
-void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
+const TDataManage::TableMetadata &TDataManage::metadataOf(const QString &tableName)
 {
-    const RecordsetPtr metadata = GetTableInfo(tableName);
-    const int nameColumn = metadata->requireField(QStringLiteral("Column_Name"));
-    const int keyColumn = metadata->requireField(QStringLiteral("IsKey"));
-    QString key;
-    bool softDelete = false;
-    for (int row = 0; row < metadata->recordCount(); ++row) {
-        const QString name = metadata->valueAt(row, nameColumn).toString();
-        if (key.isEmpty() && metadata->valueAt(row, keyColumn).toBool())
-            key = name;
-        if (name.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
-            softDelete = true;
+    const QString name = tableName.toLower();
+    const auto kept = m_metadata.constFind(name);
+    if (kept != m_metadata.constEnd())
+        return *kept;
+    TableMetadata table;
+    table.columns = GetTableInfo(tableName);
+    const int nameColumn = table.columns->requireField(QStringLiteral("Column_Name"));
+    const int keyColumn = table.columns->requireField(QStringLiteral("IsKey"));
+    for (int row = 0; row < table.columns->recordCount(); ++row) {
+        const QString column = table.columns->valueAt(row, nameColumn).toString();
+        if (table.key.isEmpty() && table.columns->valueAt(row, keyColumn).toBool())
+            table.key = column;
+        if (column.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
+            table.softDelete = true;
     }
-    const RecordsetPtr columns = keptColumns(*metadata, changeSet);
-
-    for (changeSet.first(); !changeSet.eof(); changeSet.next())
-        applyRow(statementFor(tableName, *columns, changeSet, key, softDelete), changeSet);
+    // A table the server does not know (yet) is asked again next time.
+    if (table.columns->recordCount() == 0) {
+        m_unknownTable = table;
+        return m_unknownTable;
+    }
+    return *m_metadata.insert(name, table);
 }
 
-// A row whose update touches nothing was deleted by someone else: saving it would be lost.
+// Inside a transaction consecutive inserts go as one statement of many rows, so a document's
+// lines take one round trip. Updates and deletes stay one statement each: an update that touches
+// no row tells of a row deleted by someone else. Without a transaction each row is its own
+// statement, so that the rows before a failing one stay written.
+void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
+{
+    const TableMetadata &table = metadataOf(tableName);
+    const RecordsetPtr columns = keptColumns(*table.columns, changeSet);
+    const bool batched = m_connection->inTransaction();
+    QString inserts;
+    QList<Recordset::Bookmark> insertRows;
+    for (changeSet.first(); !changeSet.eof(); changeSet.next()) {
+        const QString status = changeSet.text(RecordStatusField);
+        if (batched && status == QLatin1String("INSERT")) {
+            inserts += inserts.isEmpty() ? statementFor(tableName, *columns, changeSet, table.key, table.softDelete)
+                                         : QStringLiteral(",(") + BuildValueList(*columns, changeSet) + QLatin1Char(')');
+            insertRows << changeSet.bookmark();
+            continue;
+        }
+        const Recordset::Bookmark row = changeSet.bookmark();
+        applyStatements(inserts, changeSet, insertRows, false);
+        inserts.clear();
+        insertRows.clear();
+        changeSet.gotoBookmark(row);
+        applyStatements(statementFor(tableName, *columns, changeSet, table.key, table.softDelete), changeSet,
+                        {row}, status == QLatin1String("UPDATE"));
+        changeSet.gotoBookmark(row);
+    }
+    applyStatements(inserts, changeSet, insertRows, false);
+}
+
 // A code another workstation stored meanwhile gets the duplicate message of its window; a
 // conflict, an overflow or a lost server their own; any other refusal blames the input.
-void TDataManage::applyRow(const QString &statement, const Recordset &row)
+void TDataManage::applyStatements(const QString &statement, Recordset &changeSet,
+                                  const QList<Recordset::Bookmark> &rows, bool update)
 {
+    if (statement.isEmpty())
+        return;
     int touched = 0;
     try {
         touched = m_connection->execute(statement);
     } catch (const DbException &error) {
-        const QString duplicate = error.isUniqueViolation() ? UniqueIndexes::MessageFor(error.constraint(), row) : QString();
+        const QString duplicate = error.isUniqueViolation() ? duplicateMessage(error, changeSet, rows) : QString();
         throw AppException(!duplicate.isEmpty() ? duplicate
                                                 : error.userMessage(QStringLiteral("更新数据失败！请检查输入是否合法！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
     }
-    if (touched == 0 && row.text(RecordStatusField) == QLatin1String("UPDATE"))
+    if (update && touched == 0)
         throw AppException(QStringLiteral("操作失败，此记录已被其他用户删除！"));
+}
+
+// The row of a many-row insert that broke the index is the one whose value the server names.
+QString TDataManage::duplicateMessage(const DbException &error, Recordset &changeSet,
+                                      const QList<Recordset::Bookmark> &rows)
+{
+    const QString column = UniqueIndexes::ColumnOf(error.constraint());
+    if (column.isEmpty() || rows.isEmpty())
+        return {};
+    for (const Recordset::Bookmark row : rows) {
+        changeSet.gotoBookmark(row);
+        const QString named = QStringLiteral("=(") + changeSet.text(column) + QLatin1Char(')');
+        if (error.serverText().contains(named))
+            return UniqueIndexes::MessageFor(error.constraint(), changeSet);
+    }
+    changeSet.gotoBookmark(rows.first());
+    return UniqueIndexes::MessageFor(error.constraint(), changeSet);
 }
 
 QString TDataManage::statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/AppException.h"
 #include "platform/Connection.h"
 #include "platform/Query.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QStringList>
 
 // Reads SELECT statements into disconnected recordsets and writes their pending rows back as
 // generated INSERT, UPDATE and DELETE statements built from the table's metadata.
@@ -27,12 +30,26 @@ public:
     static QString DateTimeToSqlText(const QDateTime &value);
 
 private:
+    // A table's columns as usp_GetTableInfo gives them, with its key and soft-delete column.
+    struct TableMetadata
+    {
+        RecordsetPtr columns;
+        QString key;
+        bool softDelete = false;
+    };
+    // Read once per table and kept: the columns of a table do not change while a program runs.
+    const TableMetadata &metadataOf(const QString &tableName);
     static RecordsetPtr keptColumns(const Recordset &metadata, const Recordset &changeSet);
-    void applyRow(const QString &statement, const Recordset &row);
+    void applyStatements(const QString &statement, Recordset &changeSet, const QList<Recordset::Bookmark> &rows,
+                         bool update);
+    static QString duplicateMessage(const DbException &error, Recordset &changeSet,
+                                    const QList<Recordset::Bookmark> &rows);
     QString statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
                          const QString &keyColumn, bool softDelete) const;
 
     Connection *m_connection;
+    QHash<QString, TableMetadata> m_metadata;
+    TableMetadata m_unknownTable;
 };
 
 extern TDataManage *DataManage;

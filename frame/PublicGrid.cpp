@@ -10,6 +10,7 @@
 #include "platform/SqlLiteral.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -30,13 +31,15 @@ void exportTo(const GridView *grid, const QString &path)
         throw exportFailed();
 }
 
+// The files are written by now: a file that no program opens is still saved where it is.
 void offerToOpen(const QStringList &paths)
 {
     if (!Dialogs::ask(QStringLiteral("是否立即打开文件？"), QStringLiteral("提示"), QApplication::activeWindow()))
         return;
     for (const QString &path : paths)
         if (!Dialogs::openUrl(QUrl::fromLocalFile(path)))
-            throw exportFailed();
+            throw AppException(QStringLiteral("文件已保存到“%1”，但无法打开，请检查电脑上是否装有打开此类文件的程序！")
+                                   .arg(QDir::toNativeSeparators(path)));
 }
 
 bool isGuidColumn(const FieldDef &field)

@@ -725,7 +725,7 @@ bool TMaterialFrm::addToPicker()
     PickerDetail->setValue(QStringLiteral("Qty"), 1);
     PickerDetail->post();
     if (PickerMaterials)
-        PickerMaterials->ReloadMaterials();
+        PickerMaterials->MaterialPicked(qrySingle->text(QStringLiteral("Material_ID")));
     if (PickerWnd)
         PickerWnd->SendMessage(PickerMsg);
     return true;

@@ -41,7 +41,7 @@ public:
     MaterialPickerHost *PickerWnd = nullptr;
     int PickerMsg = 0;
     Recordset *PickerDetail = nullptr;              // the host's lines, not owned
-    MaterialPickerHost *PickerMaterials = nullptr;  // re-reads the host's material list
+    MaterialPickerHost *PickerMaterials = nullptr;  // takes the picked material into its list
 
     RecordsetPtr qrySingle;
     RecordsetPtr qryType;

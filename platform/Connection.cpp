@@ -227,6 +227,9 @@ RecordsetPtr Connection::query(const QString &sql)
         const int size = info.type == FieldType::String && modifier > 4 ? modifier - 4 : 0;
         recordset->addField(QString::fromUtf8(PQfname(res, c)), info.type, size,
                             QString::fromLatin1(info.dbType));
+        // numeric(p, s) carries (p << 16 | s) + 4.
+        if (info.type == FieldType::Double && modifier >= 4 && qstrcmp(info.dbType, "numeric") == 0)
+            recordset->setDigits(c, ((modifier - 4) >> 16) & 0xFFFF, (modifier - 4) & 0xFFFF);
     }
     const int rows = PQntuples(res);
     for (int r = 0; r < rows; ++r) {

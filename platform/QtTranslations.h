@@ -1,5 +1,6 @@
 #pragma once
 
-// Loads Qt's own Chinese texts (the buttons of message boxes, the file and print dialogs) from
-// Debian's qt6-translations-l10n; without them those texts stay English.
-void LoadQtChineseTexts();
+// Qt's own texts (Yes/No/OK/Cancel, file, print and preview dialogs) in Chinese, from the
+// translations Qt installs (Debian qt6-translations-l10n). Called once at the start of each
+// program, after its application object exists; false when the translations are not installed.
+bool loadQtTranslations();

@@ -7,6 +7,11 @@
 #include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
+#include "checkout/CashInComeFrm.h"
+#include "checkout/CashOutGoFrm.h"
+#include "checkout/CashSearchFrm.h"
+#include "checkout/SalePOSFrm.h"
+#include "checkout/SellerTotalFrm.h"
 #include "documents/PayInFrm.h"
 #include "documents/PayOutFrm.h"
 #include "documents/PurchaseInFrm.h"
@@ -52,6 +57,8 @@
 #include "searches/StoreOutTotalFrm.h"
 #include "searches/StoreOutXSearchFrm.h"
 #include "searches/StoreSearchFrm.h"
+#include "searches/TransferInSearchFrm.h"
+#include "searches/TransferOutSearchFrm.h"
 
 // One line per window that an action opens.
 void registerActionOpeners()
@@ -74,6 +81,8 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
+    ActionOpeners::add("atTransferInSearch", [] { ShowMdiChild(TransferInSearchFrm); });
+    ActionOpeners::add("atTransferOutSearch", [] { ShowMdiChild(TransferOutSearchFrm); });
     ActionOpeners::add("atPurchaseOrderSearch", [] { ShowMdiChild(PurOrderSearchFrm); });
     ActionOpeners::add("atSaleOrderSearch", [] { ShowMdiChild(SaleOrderSearchFrm); });
     ActionOpeners::add("atPurchaseOrder", [] { ShowMdiChild(PurchaseOrderFrm); });
@@ -90,7 +99,12 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreInTotal", [] { ShowMdiChild(StoreInTotalFrm); });
     ActionOpeners::add("atStoreOutTotal", [] { ShowMdiChild(StoreOutTotalFrm); });
     ActionOpeners::add("atIOSReport", [] { ShowMdiChild(IOSReportFrm); });
+    ActionOpeners::add("atCashIncome", [] { ShowModalFrm<TCashInComeFrm>(); });
+    ActionOpeners::add("atCashOutgo", [] { ShowModalFrm<TCashOutGoFrm>(); });
+    ActionOpeners::add("atCashSearch", [] { ShowMdiChild(CashSearchFrm); });
+    ActionOpeners::add("atSellerTotal", [] { ShowMdiChild(SellerTotalFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
+    ActionOpeners::add("atSalePos", [] { ShowModalFrm<TSalePOSFrm>(); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });

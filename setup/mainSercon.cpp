@@ -45,7 +45,7 @@ int main(int argc, char **argv)
 {
     SerconApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("配置数据库"));
-    LoadQtChineseTexts();
+    loadQtTranslations();
     UiHooks::setErrorReporter(&showError);
     UiHooks::setNotifier(&showNotice);
 

@@ -279,7 +279,7 @@ TEST_F(PurchaseInTest, PickerHostCompletesTheLineItAppends)
     lines->setValue("Material_No", "N900");
     lines->setValue("Qty", 1);
     lines->post();
-    window->ReloadMaterials();
+    window->MaterialPicked("{M0000000-0000-0000-0000-000000000009}");
     window->SendMessage(WM_MATERIALCHANGED);
     EXPECT_EQ(line("Material_Name"), "新品");
     EXPECT_DOUBLE_EQ(lineNumber("Price"), 7);

@@ -27,7 +27,7 @@ public:
         lines.addField(QStringLiteral("Qty"), FieldType::Double);
     }
     Recordset *Lines() override { return &lines; }
-    void ReloadMaterials() override { ++reloads; }
+    void MaterialPicked(const QString &materialId) override { picked << materialId; }
     void SendMessage(int message) override
     {
         messages << message;
@@ -35,7 +35,7 @@ public:
     }
 
     Recordset lines;
-    int reloads = 0;
+    QStringList picked;
     QList<int> messages;
     QStringList completed;
 };
@@ -254,7 +254,9 @@ TEST_F(MaterialFrmTest, PickerAddsOneLinePerPress)
     }
     EXPECT_EQ(host.messages, (QList<int>{WM_MATERIALCHANGED, WM_MATERIALCHANGED}));
     EXPECT_EQ(host.completed, (QStringList{QStringLiteral("A1"), QStringLiteral("A1")}));
-    EXPECT_EQ(host.reloads, 2);
+    window.qrySingle->first();
+    const QString picked = window.qrySingle->text(QStringLiteral("Material_ID"));
+    EXPECT_EQ(host.picked, (QStringList{picked, picked}));
 
     newRow(window, QStringLiteral("B1"), QString());
     window.atAddDataExecute();

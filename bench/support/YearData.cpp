@@ -1,0 +1,151 @@
+#include "support/YearData.h"
+
+#include "support/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <libpq-fe.h>
+
+#include <stdexcept>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+QString generatorFile() { return QStringLiteral(VELMAR_BENCH_SUPPORT_DIR "/year_data.sql"); }
+
+// Schema and generator decide the data: a change of either makes a new year.
+QString yearName()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QDir dir(QStringLiteral(VELMAR_DB_DIR));
+    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        hash.addData(name.toUtf8());
+        hash.addData(readFile(dir.filePath(name)));
+    }
+    hash.addData(readFile(generatorFile()));
+    return QStringLiteral("pos_bench_year_") + QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+bool exists(Connection &admin, const QString &name)
+{
+    return !admin.query(QStringLiteral("select 1 from pg_database where datname = '%1'").arg(name))->isEmpty();
+}
+
+void build(Connection &admin, const QString &name)
+{
+    QTextStream(stdout) << "building the year's data in " << name << " (a few minutes, once)\n" << Qt::flush;
+    QElapsedTimer clock;
+    clock.start();
+    // Earlier years are of no further use and large.
+    const RecordsetPtr old = admin.query(QStringLiteral(
+        "select datname from pg_database where datname like 'pos\\_bench\\_year\\_%'"));
+    for (old->first(); !old->eof(); old->next())
+        admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(old->text(QStringLiteral("datname"))));
+    const QString fresh = TestDatabase::create();
+    {
+        Connection db;
+        db.setParams(TestDatabase::params(fresh));
+        db.execute(QString::fromUtf8(readFile(generatorFile())));
+        db.execute(QStringLiteral("vacuum analyze"));
+    }
+    admin.execute(QStringLiteral("alter database %1 rename to %2").arg(fresh, name));
+    QTextStream(stdout) << "built in " << clock.elapsed() / 1000 << " s\n" << Qt::flush;
+}
+
+} // namespace
+
+namespace YearData {
+
+QString database()
+{
+    static const QString name = [] {
+        const QByteArray given = qgetenv("VELMAR_BENCH_DB");
+        if (!given.isEmpty())
+            return QString::fromLocal8Bit(given);
+        Connection admin;
+        admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        const QString wanted = yearName();
+        if (!exists(admin, wanted))
+            build(admin, wanted);
+        return wanted;
+    }();
+    return name;
+}
+
+ConnectionParams params()
+{
+    return TestDatabase::params(database());
+}
+
+} // namespace YearData
+
+RawDb::RawDb(const ConnectionParams &params)
+{
+    const QByteArray host = params.host.toUtf8(), port = params.port.toUtf8(), db = params.database.toUtf8(),
+                     user = params.user.toUtf8(), password = params.password.toUtf8();
+    const char *keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
+    const char *values[] = {host.constData(), port.isEmpty() ? nullptr : port.constData(), db.constData(),
+                            user.constData(), password.constData(), "UTF8", "-c DateStyle=ISO,YMD", nullptr};
+    m_conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(m_conn));
+}
+
+RawDb::~RawDb()
+{
+    PQfinish(m_conn);
+}
+
+RawDb::Rows RawDb::rows(const QString &sql)
+{
+    PGresult *result = PQexec(m_conn, sql.toUtf8().constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK) {
+        const std::string message = PQresultErrorMessage(result);
+        PQclear(result);
+        throw std::runtime_error(message + "\n" + sql.toStdString());
+    }
+    Rows rows(PQntuples(result));
+    for (int r = 0; r < PQntuples(result); ++r) {
+        rows[r].reserve(PQnfields(result));
+        for (int c = 0; c < PQnfields(result); ++c)
+            rows[r].emplace_back(PQgetisnull(result, r, c) ? "\\N" : PQgetvalue(result, r, c));
+    }
+    PQclear(result);
+    return rows;
+}
+
+QString RawDb::scalar(const QString &sql)
+{
+    const Rows result = rows(sql);
+    return result.empty() ? QString() : QString::fromStdString(result.front().front());
+}
+
+void RawDb::execute(const QString &sql)
+{
+    rows(sql);
+}
+
+double RawDb::timeMs(const QString &sql)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PGresult *result = PQexec(m_conn, sql.toUtf8().constData());
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string message = PQresultErrorMessage(result);
+    PQclear(result);
+    if (!ok)
+        throw std::runtime_error(message);
+    return ms;
+}
