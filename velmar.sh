@@ -4,12 +4,15 @@
 # starts the back office or runs the tests.
 #
 #   ./velmar.sh start     set everything up, then start build/Store
+#   ./velmar.sh cashier   set everything up, then start the cashier build/StoreCashier
 #   ./velmar.sh test      set everything up, then run the tests
 #   ./velmar.sh bench     set everything up, then run the benchmarks (scratch databases)
 #   ./velmar.sh db        only the database part (server, role, POS, settings)
 #   ./velmar.sh build     only install and build
 #   ./velmar.sh stop      stop the project's database server
 #   ./velmar.sh resetdb   drop POS and create it again from db/
+#   ./velmar.sh sercon    set everything up, then start build/Sercon (the set-up tool)
+#   ./velmar.sh styles [folder]   lay the starter styles into a program folder (build/)
 #
 # Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD.
 set -euo pipefail
@@ -28,7 +31,7 @@ DB_NAME=POS
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libpq-dev libssl-dev postgresql-15 libxlsxwriter-dev libzint-dev fonts-noto-cjk libgtest-dev
-          poppler-utils)
+          poppler-utils qt6-translations-l10n)
 
 log() { printf 'velmar: %s\n' "$*" >&2; }
 die() { log "$*"; exit 1; }
@@ -59,6 +62,70 @@ install_packages() {
 build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j"$(nproc)"
+}
+
+# ---------------------------------------------------------------- test build
+
+# The tests run in a build of their own, under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with the Qt headers precompiled so that a build from scratch stays short.
+TEST_BUILD=build-asan
+
+build_tests() {
+    cmake -S . -B "$TEST_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVELMAR_SANITIZE=ON -DVELMAR_PCH=ON
+    cmake --build "$TEST_BUILD" -j"$(nproc)"
+}
+
+# Any finding ends the test program; Qt keeps some objects until exit, so leaks are not findings.
+sanitizer_env() {
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+}
+
+# ---------------------------------------------------------------- styles
+
+# Starter bill styles and list and label layouts, laid into a program folder; a file already
+# there is the shop's own and is kept.
+install_styles() {
+    local dir=$1 file
+    mkdir -p "$dir"
+    for file in "$ROOT"/styles/*; do
+        [[ -f $file ]] || continue
+        [[ -e $dir/$(basename "$file") ]] || cp "$file" "$dir/"
+    done
+}
+
+# ---------------------------------------------------------------- build stamp
+
+# What the installed packages and the build of `start` depend on: the package list, this script
+# and every source file. An unchanged stamp lets a second start skip both steps.
+STAMP_FILE=build/.velmar-stamp
+
+source_stamp() {
+    {
+        printf '%s\n' "${PACKAGES[@]}"
+        if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+            git -C "$ROOT" ls-files -z --cached --others --exclude-standard |
+                LC_ALL=C sort -z | xargs -0 -r sha1sum 2>/dev/null
+        else
+            find . -path ./build -prune -o -path './build-*' -prune -o -path ./.pgdata -prune -o \
+                -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha1sum
+        fi
+    } | sha1sum | cut -d' ' -f1
+}
+
+build_is_current() {
+    [[ -x build/Store && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$(source_stamp)" ]]
+}
+
+install_and_build() {
+    if build_is_current; then
+        install_styles build
+        return
+    fi
+    install_packages
+    build
+    install_styles build
+    source_stamp > "$STAMP_FILE"
 }
 
 # ---------------------------------------------------------------- database server
@@ -294,6 +361,38 @@ write_settings() {
     log "settings: $SETTINGS_FILE"
 }
 
+# ---------------------------------------------------------------- the program folder's database files
+
+# The shop's database files beside the programs: a pair (pg_dump archive and its manifest,
+# as platform/DatabasePair.h describes) of a freshly created, empty POS, which the set-up tool
+# attaches on a server without POS. Made only when missing: after a detach they hold the shop's
+# data, which nothing may overwrite (delete them to have them made afresh from db/).
+PAIR_DATA=$ROOT/build/velmarERP_Data.MDF
+PAIR_LOG=$ROOT/build/velmarERP_Log.LDF
+
+make_program_pair() {
+    [[ -e $PAIR_DATA || -e $PAIR_LOG ]] && return
+    local files f args=() tmp=velmar_pair_building version
+    mapfile -t files < <(db_files)
+    [[ ${#files[@]} -eq 0 ]] && return
+    log "making the program folder's database files in build/"
+    psql_admin -v db="$tmp" -v owner="$DB_USER" <<'SQL'
+drop database if exists :"db" with (force);
+create database :"db" owner :"owner" encoding 'UTF8' template template0;
+SQL
+    for f in "${files[@]}"; do args+=(-f "$f"); done
+    psql_user -d "$tmp" "${args[@]}" >/dev/null || die "db/ failed to apply; no database files made"
+    PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_dump" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
+        --format=custom --no-password --file="$PAIR_DATA.part" || die "pg_dump failed; no database files made"
+    version=$(psql_user -d "$tmp" -tA -c 'show server_version')
+    printf 'VelmarPOS database pair 1\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\n' \
+        "$(stat -c %s "$PAIR_DATA.part")" "$(sha256sum "$PAIR_DATA.part" | cut -d' ' -f1)" \
+        "$version" "$DB_NAME" "$(date +%Y-%m-%dT%H:%M:%S)" > "$PAIR_LOG.part"
+    mv "$PAIR_DATA.part" "$PAIR_DATA"
+    mv "$PAIR_LOG.part" "$PAIR_LOG"
+    psql_admin -v db="$tmp" <<<'drop database if exists :"db" with (force);'
+}
+
 # ---------------------------------------------------------------- commands
 
 setup_db() {
@@ -302,27 +401,35 @@ setup_db() {
     write_settings
 }
 
-cmd_start() {
-    install_packages
+# Starts one of the programs after the set-up: Store or StoreCashier.
+start_program() {
+    local program=$1
+    shift
+    install_and_build
     setup_db
-    build
+    make_program_pair
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
         log "no display (DISPLAY and WAYLAND_DISPLAY unset); using QT_QPA_PLATFORM=offscreen"
         export QT_QPA_PLATFORM=offscreen
     fi
-    exec "$ROOT/build/Store" "$@"
+    exec "$ROOT/build/$program" "$@"
 }
+
+cmd_start() { start_program Store "$@"; }
+cmd_cashier() { start_program StoreCashier "$@"; }
 
 cmd_test() {
     install_packages
     setup_db
-    build
+    build_tests
+    install_styles "$TEST_BUILD"
+    sanitizer_env
     export POS_TEST_SERVER="localhost\\$PG_PORT"
     export POS_TEST_USER=$DB_USER
     export POS_TEST_PASSWORD=$DB_PASSWORD
     export QT_QPA_PLATFORM=offscreen
     # A build that registers no tests must not pass.
-    exec ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+    exec ctest --test-dir "$TEST_BUILD" --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
 }
 
 # The benchmark programs reach the server as the tests do; each makes its own scratch data.
@@ -344,6 +451,8 @@ cmd_bench() {
     [[ $found == 1 ]] || log "no benchmark programs are built"
 }
 
+cmd_sercon() { start_program Sercon "$@"; }
+
 cmd_resetdb() {
     install_packages
     server_up
@@ -353,17 +462,20 @@ cmd_resetdb() {
 }
 
 usage() {
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
 case ${1:-} in
     start)   shift; cmd_start "$@" ;;
+    cashier) shift; cmd_cashier "$@" ;;
     test)    cmd_test ;;
     bench)   cmd_bench ;;
     db)      install_packages; setup_db ;;
-    build)   install_packages; build ;;
+    build)   install_packages; build; install_styles build ;;
     stop)    stop_server ;;
     resetdb) cmd_resetdb ;;
+    sercon)  shift; cmd_sercon "$@" ;;
+    styles)  install_styles "$(realpath -m -- "${2:-build}")" ;;
     *)       usage ;;
 esac

@@ -7,7 +7,6 @@
 #include "platform/GuidText.h"
 #include "platform/WindowAction.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -166,6 +165,8 @@ void TBaseLinkerTreeFrm::itemChanged(QTreeWidgetItem *item, int column)
     if (m_refreshing || column != 0 || !qryOption)
         return;
     m_changedKey = item->data(0, KeyRole).toString();
+    m_changedChooser = currentChooserKey();
+    m_changedOn = item->checkState(0) == Qt::Checked;
     if (PublicObj->LocateText(*qryOption, OptionKeyField, m_changedKey)) {
         qryOption->edit();
         qryOption->setValue(CheckField, item->checkState(0) == Qt::Checked);
@@ -174,15 +175,22 @@ void TBaseLinkerTreeFrm::itemChanged(QTreeWidgetItem *item, int column)
     QMetaObject::invokeMethod(this, [this] { WMCheckChanged(); }, Qt::QueuedConnection);
 }
 
+// The tick belongs to the chooser shown when it was made. A click on another chooser that was
+// handled before this message moves back to the tick's chooser for the walk, then forward again.
 void TBaseLinkerTreeFrm::WMCheckChanged()
 {
-    QApplication::processEvents();
+    const QString shown = currentChooserKey();
+    const bool moved = keyText(shown) != keyText(m_changedChooser);
+    if (moved && !locateChooser(m_changedChooser)) {
+        RefreshChecks();
+        return;
+    }
     // Without a chooser there is nobody to link; the refresh below takes the tick back.
     if (!currentChooserKey().isEmpty() && qryOption && !qryOption->isEmpty()
         && PublicObj->LocateText(*qryOption, OptionKeyField, m_changedKey)) {
         const Recordset::Bookmark current = qryOption->bookmark();
         const QString key = qryOption->text(OptionKeyField);
-        if (qryOption->flag(CheckField)) {
+        if (m_changedOn) {
             CheckAncestors(key);
             CheckDescendants(key);
         } else {
@@ -190,7 +198,14 @@ void TBaseLinkerTreeFrm::WMCheckChanged()
         }
         qryOption->gotoBookmark(current);
     }
+    if (moved)
+        locateChooser(shown);
     RefreshChecks();
+}
+
+bool TBaseLinkerTreeFrm::locateChooser(const QString &key)
+{
+    return qryChooser && PublicObj->LocateText(*qryChooser, ChooserKeyField, key);
 }
 
 void TBaseLinkerTreeFrm::CheckAncestors(const QString &key)

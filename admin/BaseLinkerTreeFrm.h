@@ -71,12 +71,15 @@ protected:
 private:
     void buildTree();
     bool locateLink(const QString &optionKey);
+    bool locateChooser(const QString &key);
     void itemChanged(QTreeWidgetItem *item, int column);
     template <class Step>
     void forEachChild(const QString &key, Step step);
 
     std::function<bool(const Recordset &, int)> m_linkFilter;
     QHash<QString, QTreeWidgetItem *> m_items;   // by upper-cased key
-    QString m_changedKey;
+    QString m_changedKey;           // the last tick: its option, its chooser and its state
+    QString m_changedChooser;
+    bool m_changedOn = false;
     bool m_refreshing = false;
 };

@@ -140,6 +140,71 @@ void addSearchCases(QList<Case> &cases, const QString &dept)
     }
 }
 
+// ---------------------------------------------------------------- transfers and the cash book
+
+void addTransferCases(QList<Case> &cases, const QString &dept)
+{
+    const struct { const char *name; const char *view; const char *code; } kinds[] = {
+        {"transfer-out", "uv_TransferOut", "DB"}, {"transfer-in", "uv_TransferIn", "DR"}};
+    const QString condition = searchCondition(YearData::MonthFrom, YearData::MonthTo);
+    const QString where = QStringLiteral(" where m.Code_Type = '%1' and m.Department_ID = %2 and m.Operate_Date >= '%3'"
+                                         " and m.Operate_Date <= '%4'");
+    const QString head = QStringLiteral(
+        "m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No, m.Operate_Date,"
+        " m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name");
+    const QString warehouses = QStringLiteral(" left join Department d on d.Department_ID = m.Department_ID"
+                                              " left join Department t on t.Department_ID = m.TransferDept_ID");
+    for (const auto &k : kinds) {
+        const QString kindWhere = where.arg(QLatin1String(k.code), dept, QLatin1String(YearData::MonthFrom),
+                                            QLatin1String(YearData::MonthTo));
+        cases.append({QStringLiteral("%1 search one month, layered").arg(QLatin1String(k.name)),
+                      QStringLiteral(" select * from %1Mst where Department_ID=%2 and (%3) order by Operate_No desc")
+                          .arg(QLatin1String(k.view), dept, condition),
+                      QStringLiteral("select ") + head
+                          + QStringLiteral(", coalesce((select sum(x.Qty) from OperateDtl x where x.OperateMst_ID = m.OperateMst_ID), 0),"
+                                           " coalesce((select sum(x.Amount) from OperateDtl x where x.OperateMst_ID = m.OperateMst_ID), 0),"
+                                           " m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time from OperateMst m")
+                          + warehouses + kindWhere + QStringLiteral(" order by m.Operate_No desc")});
+        cases.append({QStringLiteral("%1 search one month, detailed").arg(QLatin1String(k.name)),
+                      QStringLiteral(" select * from %1Full where Department_ID=%2 and (%3) order by Operate_No desc, Record_Number")
+                          .arg(QLatin1String(k.view), dept, condition),
+                      QStringLiteral("select ") + head
+                          + QStringLiteral(", m.Operator, l.OperateDtl_ID, l.Material_ID, l.Record_Number, mt.Material_No,"
+                                           " mt.Material_Name, u.Unit_Name, l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark,"
+                                           " m.Creator, m.Create_Time from OperateMst m join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID"
+                                           " left join Material mt on mt.Material_ID = l.Material_ID left join Unit u on u.Unit_ID = l.Unit_ID")
+                          + warehouses + kindWhere + QStringLiteral(" order by m.Operate_No desc, l.Record_Number")});
+    }
+}
+
+void addCashCases(QList<Case> &cases)
+{
+    const QString condition = searchCondition(YearData::MonthFrom, YearData::MonthTo);
+    cases.append({QStringLiteral("cash search one month"),
+                  QStringLiteral("select * from uv_Cash Where %1 order by Create_Time").arg(condition),
+                  QStringLiteral("select Cash_ID, Operate_Date, Summary, case when Direction = 1 then Amount else 0 end,"
+                                 " case when Direction = -1 then Amount else 0 end, Remark, Creator, Create_Time,"
+                                 " case when Direction = 1 then '现金收入' else '现金支出' end from Cash where %1"
+                                 " order by Create_Time").arg(condition)});
+    // Per cashier and day: the posted sales of the till (with the amount tendered) and the cash.
+    cases.append({QStringLiteral("cashier results one month"),
+                  QStringLiteral("select * from uv_SellerTotal Where %1 order by Begin_Time").arg(condition),
+                  QStringLiteral(
+                      "select Creator, Operate_Date, min(t), max(t), sum(q), sum(a), sum(i), sum(o), sum(a) + sum(i) - sum(o) from ("
+                      " select m.Creator, m.Operate_Date, m.Create_Time as t, coalesce(sum(l.Qty), 0) as q,"
+                      " coalesce(sum(l.Amount), 0) * m.Discount / 100 as a, 0 as i, 0 as o"
+                      " from OperateMst m left join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID"
+                      " where m.Code_Type = 'XF' and not m.Is_Hung and m.Gathering is not null and %1 group by m.OperateMst_ID"
+                      " union all select Creator, Operate_Date, Create_Time, 0, 0, case when Direction = 1 then Amount else 0 end,"
+                      " case when Direction = -1 then Amount else 0 end from Cash where %2) x"
+                      " group by Creator, Operate_Date order by min(t)")
+                      .arg(searchCondition(YearData::MonthFrom, YearData::MonthTo).replace(QStringLiteral("Operate_Date"),
+                                                                                            QStringLiteral("m.Operate_Date")),
+                           condition)});
+    cases.append({QStringLiteral("cash income dialog: summary list"),
+                  QStringLiteral("Select Summary from Cash where Direction=1"), {}});
+}
+
 // ---------------------------------------------------------------- order searches
 
 QString orderDone(const QString &code)
@@ -474,6 +539,8 @@ int main(int argc, char **argv)
 
     QList<Case> cases;
     addSearchCases(cases, dept);
+    addTransferCases(cases, dept);
+    addCashCases(cases);
     addOrderCases(cases);
     addStatisticsCases(cases, dept);
     addListCases(cases, dept);

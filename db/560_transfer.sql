@@ -112,6 +112,90 @@ begin
 end
 $$;
 
+-- ---------------------------------------------------------------- transfer views
+
+-- Transfer-out documents (DB) of the sending warehouse and transfer-in documents (DR) of the
+-- receiving one, with both warehouses' names, for the bills and the transfer searches. A
+-- document's totals are summed for the listed documents only.
+create or replace view uv_TransferOutMst as
+select m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No,
+       m.Operate_Date, m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name,
+       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time
+  from OperateMst m
+  left join Department d on d.Department_ID = m.Department_ID
+  left join Department t on t.Department_ID = m.TransferDept_ID
+ cross join lateral (select coalesce(sum(l.Qty), 0) as Qty, coalesce(sum(l.Amount), 0) as Amount
+                       from OperateDtl l where l.OperateMst_ID = m.OperateMst_ID) s
+ where m.Code_Type = 'DB';
+
+create or replace view uv_TransferInMst as
+select m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No,
+       m.Operate_Date, m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name,
+       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time
+  from OperateMst m
+  left join Department d on d.Department_ID = m.Department_ID
+  left join Department t on t.Department_ID = m.TransferDept_ID
+ cross join lateral (select coalesce(sum(l.Qty), 0) as Qty, coalesce(sum(l.Amount), 0) as Amount
+                       from OperateDtl l where l.OperateMst_ID = m.OperateMst_ID) s
+ where m.Code_Type = 'DR';
+
+create or replace view uv_TransferOutDtl as
+select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Unit_ID, d.Color, d.Spec,
+       d.Qty, d.Price, d.Amount, d.Remark, m.Material_No, m.Material_Name, u.Unit_Name,
+       d.Record_Number
+  from OperateDtl d
+  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
+  left join Material m on m.Material_ID = d.Material_ID
+  left join Unit u on u.Unit_ID = d.Unit_ID
+ where h.Code_Type = 'DB';
+
+create or replace view uv_TransferInDtl as
+select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Unit_ID, d.Color, d.Spec,
+       d.Qty, d.Price, d.Amount, d.Remark, m.Material_No, m.Material_Name, u.Unit_Name,
+       d.Record_Number
+  from OperateDtl d
+  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
+  left join Material m on m.Material_ID = d.Material_ID
+  left join Unit u on u.Unit_ID = d.Unit_ID
+ where h.Code_Type = 'DR';
+
+-- One row per line with its document's columns (the detailed page of the searches).
+create or replace view uv_TransferOutFull as
+select h.OperateMst_ID, h.Department_ID, h.TransferDept_ID, h.Is_Hung, h.Flow_No, h.Operate_No,
+       h.Operate_Date, h.Operate_Type, h.Department_Name, h.TransferDept_Name, h.Operator,
+       l.OperateDtl_ID, l.Material_ID, l.Record_Number, l.Material_No, l.Material_Name, l.Unit_Name,
+       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time
+  from uv_TransferOutMst h
+  join uv_TransferOutDtl l on l.OperateMst_ID = h.OperateMst_ID;
+
+create or replace view uv_TransferInFull as
+select h.OperateMst_ID, h.Department_ID, h.TransferDept_ID, h.Is_Hung, h.Flow_No, h.Operate_No,
+       h.Operate_Date, h.Operate_Type, h.Department_Name, h.TransferDept_Name, h.Operator,
+       l.OperateDtl_ID, l.Material_ID, l.Record_Number, l.Material_No, l.Material_Name, l.Unit_Name,
+       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time
+  from uv_TransferInMst h
+  join uv_TransferInDtl l on l.OperateMst_ID = h.OperateMst_ID;
+
+insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
+    ('Transfer', 'Operate_No',        '调拨单号'),
+    ('Transfer', 'Operate_Date',      '调拨日期'),
+    ('Transfer', 'Operate_Type',      '业务类型'),
+    ('Transfer', 'Department_Name',   '仓库'),
+    ('Transfer', 'TransferDept_Name', '对方仓库'),
+    ('Transfer', 'Original_No',       '原始单号'),
+    ('Transfer', 'Operator',          '经手人'),
+    ('Transfer', 'Creator',           '制单人'),
+    ('Transfer', 'Create_Time',       '制单时间'),
+    ('Transfer', 'Material_No',       '商品编码'),
+    ('Transfer', 'Material_Name',     '商品名称'),
+    ('Transfer', 'Unit_Name',         '单位'),
+    ('Transfer', 'Color',             '颜色'),
+    ('Transfer', 'Spec',              '规格'),
+    ('Transfer', 'Qty',               '数量'),
+    ('Transfer', 'Price',             '价格'),
+    ('Transfer', 'Amount',            '金额'),
+    ('Transfer', 'Remark',            '备注');
+
 -- ---------------------------------------------------------------- re-pricing
 
 -- Sets the cost price of one stock row and records the change (number TJ, per warehouse and

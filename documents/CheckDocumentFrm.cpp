@@ -10,7 +10,6 @@
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHash>
 #include <QLineEdit>
@@ -198,9 +197,9 @@ void TCheckDocumentFrm::AmountRecalculation(Recordset &detail)
                                                       detail.number(QStringLiteral("Qty"))));
 }
 
+// Queued after the count's edit; it runs no other queued work itself, so nothing re-enters.
 void TCheckDocumentFrm::WMRecalcCheck()
 {
-    QCoreApplication::sendPostedEvents();
     if (qryDetail && qryDetail->state() != Recordset::State::Browse)
         qryDetail->post();
 }

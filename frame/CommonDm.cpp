@@ -11,20 +11,9 @@ TCommonDm *CommonDm = nullptr;
 
 namespace DbSettings {
 
-QString userName()
-{
-    return Settings::value(Settings::DbUserKey, QStringLiteral("sa")).toString();
-}
-
-QString password()
-{
-    return Settings::value(Settings::DbPasswordKey, QStringLiteral("ZX731804265")).toString();
-}
-
-QString databaseName()
-{
-    return Settings::value(QStringLiteral("POS/Database"), QStringLiteral("POS")).toString();
-}
+QString userName() { return Settings::dbUserName(); }
+QString password() { return Settings::dbPassword(); }
+QString databaseName() { return Settings::databaseName(); }
 
 } // namespace DbSettings
 
@@ -50,7 +39,7 @@ QString TCommonDm::LocalComputerName()
 QString TCommonDm::ReadServerName()
 {
     if (!Settings::contains(Settings::ServerNameKey))
-        Settings::setValue(Settings::ServerNameKey, LocalComputerName());
+        Settings::setMachineValue(Settings::ServerNameKey, LocalComputerName());
     return Settings::value(Settings::ServerNameKey).toString();
 }
 

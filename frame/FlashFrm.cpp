@@ -1,6 +1,7 @@
 #include "frame/FlashFrm.h"
 
 #include "frame/MainFrm.h"
+#include "frame/PosApplication.h"
 #include "frame/Public.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ QPixmap flashPicture()
     subtitle.setPixelSize(22);
     subtitle.setBold(false);
     painter.setFont(subtitle);
-    const QString name = QApplication::applicationDisplayName();
+    const QString name = PosApplication::programTitle();
     painter.drawText(QRect(0, 115, PictureSize.width(), 40), Qt::AlignCenter, name);
     return picture;
 }

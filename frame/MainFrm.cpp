@@ -232,6 +232,11 @@ void TMainFrm::showUserAndDepartment()
 void TMainFrm::terminateOnDbFailure()
 {
     Dialogs::error(DbFailureText, this, QStringLiteral("错误"));
+    EndProgram();
+}
+
+void TMainFrm::EndProgram()
+{
     m_terminated = true;
     // Ends the program at once: the window closes without the exit question and a running
     // message loop ends (exit() outside a loop would make every later loop return at once).
@@ -361,6 +366,9 @@ void TMainFrm::ExecuteAction(const QString &name)
         throw AppException(QStringLiteral("未登录到仓库，无法进行此操作！"));
     if (sameName(name, "atBackup")) {
         checkBackupServer();
+        // Each child with unsaved changes asks first, as when the program ends.
+        if (!AskMdiChildrenToClose())
+            return;
         CloseAllMdiChildren();
     }
     ActionOpeners::open(name);

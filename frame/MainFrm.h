@@ -41,7 +41,10 @@ public:
     static void SaveBackground(const QString &fileName);
     const QPixmap &imgBackGround() const;
 
-    // True once a failure of the captions or rights has ended the program.
+    // Ends the program at once, without the exit question (after clearing all data).
+    void EndProgram();
+
+    // True once the program has been ended (a failure of the captions or rights, a clearing).
     bool terminated() const { return m_terminated; }
 
     QMdiArea *mdiArea = nullptr;

@@ -6,12 +6,18 @@
 #include <functional>
 
 // The application object of the programs: no exception ever crosses Qt's event loop; an error
-// raised by a handler is shown in the error box and the action ends.
+// raised by a handler is shown in the error box and the action ends. Qt's own dialog texts are
+// Chinese from the start (loadQtTranslations).
 class PosApplication : public QApplication
 {
     Q_OBJECT
 public:
     PosApplication(int &argc, char **argv);
+
+    // The program's name, shown by the splash and as the error box's caption. It is not Qt's
+    // application display name, which the window system would append to every window title.
+    static void setProgramTitle(const QString &title);
+    static QString programTitle();
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -22,3 +28,7 @@ public:
 // Runs a step whose errors are shown and do not stop the caller (creation handlers).
 // Returns false when the step raised an error.
 bool runGuarded(const std::function<void()> &step);
+
+// Runs a clean-up step (a refresh) after a failure the caller raises next: that failure is the
+// one the user must read, so an error of the clean-up itself is dropped.
+void runAfterFailure(const std::function<void()> &step);

@@ -10,6 +10,7 @@
 #include "platform/SqlLiteral.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -30,18 +31,15 @@ void exportTo(const GridView *grid, const QString &path)
         throw exportFailed();
 }
 
+// The files are written by now: a file that no program opens is still saved where it is.
 void offerToOpen(const QStringList &paths)
 {
     if (!Dialogs::ask(QStringLiteral("是否立即打开文件？"), QStringLiteral("提示"), QApplication::activeWindow()))
         return;
     for (const QString &path : paths)
         if (!Dialogs::openUrl(QUrl::fromLocalFile(path)))
-            throw exportFailed();
-}
-
-bool isGuidColumn(const FieldDef &field)
-{
-    return field.type == FieldType::String && field.name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive);
+            throw AppException(QStringLiteral("文件已保存到“%1”，但无法打开，请检查电脑上是否装有打开此类文件的程序！")
+                                   .arg(QDir::toNativeSeparators(path)));
 }
 
 // The Latin letters in upper case, every other character as it is.
@@ -113,6 +111,11 @@ void TPublic::ApplyColumnCaptions(const Recordset *translateQuery, Recordset *da
     }
 }
 
+bool TPublic::IsKeyColumn(const FieldDef &field)
+{
+    return field.type == FieldType::String && field.name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive);
+}
+
 bool TPublic::IsLeftOutColumn(const QString &fieldName) const
 {
     const QString name = fieldName.toUpper();
@@ -130,7 +133,7 @@ void TPublic::BuildGridColumns(GridView *view)
         view->clearColumns();   // a grid showing every field has no chosen columns yet
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const FieldDef &field = rs.field(i);
-        if (!IsLeftOutColumn(field.name) && !isGuidColumn(field) && !view->hasColumn(field.name))
+        if (!IsLeftOutColumn(field.name) && !IsKeyColumn(field) && !view->hasColumn(field.name))
             view->addColumn(field.name, rs.displayLabel(i));
     }
     view->bestFit();

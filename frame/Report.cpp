@@ -199,7 +199,7 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
         Report.registerDataset(data->UserName, data->Query);
 
     m_stylePath = programDir() + StyleFile;
-    Report.loadFromFile(m_stylePath);
+    const bool styleLoaded = Report.loadFromFile(m_stylePath);
     ApplyLastPageRule(Report, *datasets.at(1)->Query);
 
     if (trade) {
@@ -218,6 +218,9 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
         Report.design(Designer, owner);
         break;
     case Output::Print:
+        // Straight to the printer nobody sees an empty page coming: say that the style is missing.
+        if (!styleLoaded)
+            throw AppException(QStringLiteral("打印风格文件") + StyleFile + QStringLiteral("不存在，无法打印！"));
         Report.printOptions().showDialog = false;
         Report.printOptions().printer = QStringLiteral("Default");
         Report.print();

@@ -4,20 +4,27 @@
 #include "platform/AppException.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
+
+constexpr int FooterPadding = 3;        // pixels each side of a footer text
 
 bool isNumeric(FieldType type)
 {
@@ -98,7 +105,45 @@ private:
             throw AppException(QStringLiteral("“%1”不是有效的%2，“%3”只能输入%2！")
                                    .arg(text, kind, m_model->caption(index.column())));
         }
+        checkRange(text, value, index.column());
         model->setData(index, value, Qt::EditRole);
+    }
+
+    // A number the database column cannot hold is refused here, naming the column and its limits,
+    // rather than failing the save later.
+    void checkRange(const QString &text, const QVariant &value, int column) const
+    {
+        const int fieldIndex = m_model->fieldOf(column);
+        if (fieldIndex < 0 || !m_model->recordset())
+            return;
+        const FieldDef &field = m_model->recordset()->field(fieldIndex);
+        QString low, high;
+        if (field.type == FieldType::Double && field.precision > field.scale) {
+            const double limit = std::pow(10.0, field.precision - field.scale);
+            if (std::abs(value.toDouble()) < limit)
+                return;
+            high = QString(field.precision - field.scale, u'9');
+            if (field.scale > 0)
+                high += u'.' + QString(field.scale, u'9');
+            low = u'-' + high;
+        } else if (field.type == FieldType::Double) {
+            if (std::isfinite(value.toDouble()))
+                return;
+            low = QStringLiteral("-1.7e308");
+            high = QStringLiteral("1.7e308");
+        } else if (field.type == FieldType::Integer) {
+            const bool small = field.dbType == QLatin1String("smallint");
+            const qint64 min = small ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+            const qint64 max = small ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+            if (value.toLongLong() >= min && value.toLongLong() <= max)
+                return;
+            low = QString::number(min);
+            high = QString::number(max);
+        } else {
+            return;
+        }
+        throw AppException(QStringLiteral("“%1”超出了“%2”的范围，只能输入%3到%4之间的数！")
+                               .arg(text, m_model->caption(column), low, high));
     }
 
     RecordsetModel *m_model;
@@ -137,6 +182,7 @@ public:
     }
 
     void setHeader(QHeaderView *header) { m_header = header; update(); }
+    QHeaderView *header() const { return m_header; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -145,7 +191,7 @@ protected:
         painter.fillRect(rect(), palette().window());
         if (!m_header)
             return;
-        const int offset = m_header->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+        const int offset = this->offset();
         painter.setPen(palette().mid().color());
         painter.drawLine(rect().topLeft(), rect().topRight());
         for (int column = 0; column < m_header->count(); ++column) {
@@ -153,17 +199,42 @@ protected:
                 continue;
             const QRect cell(offset + m_header->sectionViewportPosition(column), 0,
                              m_header->sectionSize(column), height());
-            const QString text = m_grid->footerText(column);
+            const QString text = m_grid->footerShownText(column);
             if (text.isEmpty())
                 continue;
             painter.setPen(palette().windowText().color());
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+            painter.drawText(cell.adjusted(FooterPadding, 0, -FooterPadding, 0), Qt::AlignRight | Qt::AlignVCenter, text);
             painter.setPen(palette().mid().color());
             painter.drawRect(cell.adjusted(0, 1, -1, -1));
         }
     }
 
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            const int column = columnAt(help->pos().x());
+            const QString text = column < 0 ? QString() : m_grid->footerText(column);
+            if (text.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), text, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
 private:
+    int offset() const
+    {
+        return m_header->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+    }
+
+    int columnAt(int x) const
+    {
+        return m_header ? m_header->logicalIndexAt(x - offset()) : -1;
+    }
+
     GridView *m_grid;
     QHeaderView *m_header = nullptr;
 };
@@ -195,6 +266,8 @@ GridView::GridView(QWidget *parent)
     layout->addWidget(m_footerBar);
     m_footerBar->setHeader(m_table->horizontalHeader());
     m_footerBar->hide();
+    // Focus given to the grid goes to the cells, where the next keystroke belongs.
+    setFocusProxy(m_table);
 
     for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
         connect(header, &QHeaderView::sectionResized, this, &GridView::refreshFooter);
@@ -203,7 +276,12 @@ GridView::GridView(QWidget *parent)
     }
     connect(m_table->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::refreshFooter);
     connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridView::refreshFooter);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::noteResize);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::rebuildGroups);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { fitRows(from.row(), to.row()); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitRows(first, last); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         rebuildGroups();
         followRecordset();
@@ -219,7 +297,15 @@ GridView::GridView(QWidget *parent)
             });
 }
 
-GridView::~GridView() = default;
+// The children live on until the base class has gone: none of their signals may reach this
+// part of the object any more.
+GridView::~GridView()
+{
+    for (const auto &connection : m_recordsetConnections)
+        disconnect(connection);
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void GridView::setRecordset(RecordsetPtr recordset)
 {
@@ -268,11 +354,13 @@ void GridView::followRecordset()
 
 void GridView::setColumns(const QStringList &fieldNames)
 {
+    m_userSized.clear();
     m_model->setColumns(fieldNames);
 }
 
 void GridView::clearColumns()
 {
+    m_userSized.clear();
     m_model->clearColumns();
 }
 
@@ -324,6 +412,7 @@ void GridView::setColumnVisible(const QString &fieldName, bool visible)
     const int column = columnOf(fieldName);
     if (column < 0)
         return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
     m_table->setColumnHidden(column, !visible);
     m_tree->setColumnHidden(column, !visible);
     refreshFooter();
@@ -343,18 +432,64 @@ QList<int> GridView::visibleColumns() const
 
 void GridView::bestFit()
 {
-    QTableView *view = m_table;
-    view->resizeColumnsToContents();
-    const QFontMetrics metrics = view->fontMetrics();
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
     for (int column = 0; column < columnCount(); ++column) {
-        const int footerWidth = hasFooter() ? metrics.horizontalAdvance(footerText(column)) + 12 : 0;
-        if (view->columnWidth(column) < footerWidth)
-            view->setColumnWidth(column, footerWidth);
-        m_tree->setColumnWidth(column, view->columnWidth(column));
+        if (!isUserSized(column))
+            m_table->resizeColumnToContents(column);
+        widenFor(column, footerWidth(column));
+        m_tree->setColumnWidth(column, m_table->columnWidth(column));
     }
     if (!m_groupField.isEmpty())
         m_tree->resizeColumnToContents(0);
     refreshFooter();
+}
+
+int GridView::footerWidth(int column) const
+{
+    return hasFooter() ? m_footerBar->fontMetrics().horizontalAdvance(footerText(column)) + 4 * FooterPadding : 0;
+}
+
+int GridView::maxFitWidth() const
+{
+    return m_table->fontMetrics().height() * 20;
+}
+
+bool GridView::isUserSized(int column) const
+{
+    return m_userSized.contains(columnField(column).toLower());
+}
+
+// Grows a column the user has not sized to `width`, within the fitting maximum; never shrinks it.
+void GridView::widenFor(int column, int width)
+{
+    if (isUserSized(column) || m_table->isColumnHidden(column))
+        return;
+    width = std::min(width, std::max(maxFitWidth(), m_table->columnWidth(column)));
+    if (width <= m_table->columnWidth(column))
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    m_table->setColumnWidth(column, width);
+    m_tree->setColumnWidth(column, width);
+}
+
+// Rows typed or added after the list was fitted: their cells and the new sums show whole.
+void GridView::fitRows(int first, int last)
+{
+    constexpr int MaxRowsFitted = 200;
+    if (first < 0 || last - first >= MaxRowsFitted)
+        return;
+    for (int column = 0; column < columnCount(); ++column) {
+        int width = footerWidth(column);
+        for (int row = first; row <= last; ++row)
+            width = std::max(width, m_table->sizeHintForIndex(m_model->index(row, column)).width() + 2);
+        widenFor(column, width);
+    }
+}
+
+void GridView::noteResize(int column, int, int newSize)
+{
+    if (!m_fitting && newSize > 0 && column < columnCount())
+        m_userSized.insert(columnField(column).toLower());
 }
 
 QTableView *GridView::tableView() const
@@ -415,6 +550,13 @@ int GridView::columnWidth(int column) const
     return m_table->columnWidth(column);
 }
 
+QString GridView::fixedText(double value, int decimals)
+{
+    const QString text = QLocale::c().toString(value, 'f', decimals);
+    // A sum that rounds to zero shows no sign.
+    return text.startsWith(u'-') && QLocale::c().toDouble(text) == 0 ? text.mid(1) : text;
+}
+
 QString GridView::numberText(double value)
 {
     QString text = QLocale::c().toString(value, 'f', 6);
@@ -429,7 +571,12 @@ QString GridView::numberText(double value)
 
 void GridView::addFooterSummary(const QString &fieldName, SummaryKind kind)
 {
-    m_footer.append({fieldName, kind});
+    addFooterSummary(Summary{fieldName, kind});
+}
+
+void GridView::addFooterSummary(const Summary &summary)
+{
+    m_footer.append(summary);
     m_footerBar->show();
     refreshFooter();
 }
@@ -483,11 +630,13 @@ QString GridView::summaryText(const QList<Summary> &summaries, const std::vector
     const QString field = columnField(column);
     QStringList texts;
     for (const Summary &summary : summaries) {
-        if (summary.field.compare(field, Qt::CaseInsensitive) != 0)
+        const QString &shownUnder = summary.column.isEmpty() ? summary.field : summary.column;
+        if (shownUnder.compare(field, Qt::CaseInsensitive) != 0)
             continue;
         const QVariant value = summaryValue(rows, summary);
-        if (value.isValid())
-            texts << numberText(value.toDouble());
+        if (!value.isValid())
+            continue;
+        texts << (summary.decimals < 0 ? numberText(value.toDouble()) : fixedText(value.toDouble(), summary.decimals));
     }
     return texts.join(QLatin1Char(' '));
 }
@@ -503,6 +652,16 @@ QVariant GridView::footerValue(const QString &fieldName) const
 QString GridView::footerText(int column) const
 {
     return summaryText(m_footer, allRows(), column);
+}
+
+QString GridView::footerShownText(int column) const
+{
+    const QString text = footerText(column);
+    const QHeaderView *header = m_footerBar->header();
+    if (text.isEmpty() || !header)
+        return text;
+    const int room = header->sectionSize(column) - 2 * FooterPadding;
+    return m_footerBar->fontMetrics().horizontalAdvance(text) <= room ? text : QStringLiteral("…");
 }
 
 void GridView::refreshFooter()
@@ -533,6 +692,7 @@ void GridView::setGroupField(const QString &fieldName)
     m_groupField = fieldName;
     const bool grouped = !fieldName.isEmpty();
     m_stack->setCurrentWidget(grouped ? static_cast<QWidget *>(m_tree) : m_table);
+    setFocusProxy(grouped ? static_cast<QWidget *>(m_tree) : m_table);
     m_footerBar->setHeader(grouped ? m_tree->header() : m_table->horizontalHeader());
     rebuildGroups();
     bestFit();

@@ -3,6 +3,7 @@
 #include "platform/RecordsetModel.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -27,6 +28,8 @@ public:
     {
         QString field;
         SummaryKind kind = SummaryKind::Sum;
+        int decimals = -1;          // fixed decimals of the text; -1: as many as the value needs
+        QString column = {};        // field of the column it is shown under; empty: its own
     };
     struct Group
     {
@@ -58,7 +61,8 @@ public:
     void setColumnVisible(const QString &fieldName, bool visible);
     QList<int> visibleColumns() const;                   // in the order shown
 
-    // Widths fitted to captions, cells and footer texts.
+    // Widths fitted to captions, cells and footer texts; a column the user has resized keeps
+    // the user's width. Rows added or edited later widen their columns as far as a maximum.
     void bestFit();
 
     // A cell editor is open; commitEditor stores its text (refused text is reported) and closes it.
@@ -79,11 +83,15 @@ public:
 
     // Footer row of summaries; shown while it has items.
     void addFooterSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);
+    void addFooterSummary(const Summary &summary);
     void clearFooterSummaries();
     const QList<Summary> &footerSummaries() const { return m_footer; }
     bool hasFooter() const { return !m_footer.isEmpty(); }
     QVariant footerValue(const QString &fieldName) const;     // null without a summary there
     QString footerText(int column) const;
+    // The footer text as shown: the whole sum, or an elision mark alone where the cell is too
+    // narrow for it (a cut number would read as another number).
+    QString footerShownText(int column) const;
 
     // Grouping by one column, with summaries in each group's footer.
     void addGroupSummary(const QString &fieldName, SummaryKind kind = SummaryKind::Sum);
@@ -98,6 +106,8 @@ public:
     QString groupText(const Group &group) const;             // "caption: value"
 
     static QString numberText(double value);
+    // A number with fixed decimals, as footers with a format show it.
+    static QString fixedText(double value, int decimals);
 
 signals:
     void currentRowChanged(int row);
@@ -111,6 +121,12 @@ private:
     void followRecordset();
     void rebuildGroups();
     void refreshFooter();
+    int footerWidth(int column) const;
+    int maxFitWidth() const;
+    bool isUserSized(int column) const;
+    void widenFor(int column, int width);
+    void fitRows(int first, int last);
+    void noteResize(int column, int oldSize, int newSize);
 
     RecordsetModel *m_model;
     QStackedWidget *m_stack;
@@ -122,5 +138,7 @@ private:
     QList<Summary> m_groupSummaries;
     QString m_groupField;
     bool m_syncing = false;
+    bool m_fitting = false;
+    QSet<QString> m_userSized;          // fields of the columns the user has resized, lower case
     QList<QMetaObject::Connection> m_recordsetConnections;
 };

@@ -15,6 +15,12 @@ void Recordset::addField(const QString &name, FieldType type, int size, const QS
     }
 }
 
+void Recordset::setDigits(int field, int precision, int scale)
+{
+    m_fields[field].precision = precision;
+    m_fields[field].scale = scale;
+}
+
 int Recordset::fieldIndex(const QString &name) const
 {
     for (int i = 0; i < m_fields.size(); ++i)

@@ -21,6 +21,8 @@ struct FieldDef
     int size = 0;       // characters of a text column, 0 when unlimited or not text
     QString dbType;     // the server's type name, empty for client-made columns
     QString label;      // caption shown for the field; empty = its name
+    int precision = 0;  // digits of a numeric(precision, scale) column; 0 when unlimited
+    int scale = 0;
 };
 
 enum class UpdateStatus { Unchanged, Modified, Inserted, Deleted };
@@ -44,6 +46,7 @@ public:
 
     // Structure
     void addField(const QString &name, FieldType type, int size = 0, const QString &dbType = {});
+    void setDigits(int field, int precision, int scale);
     int fieldCount() const { return int(m_fields.size()); }
     const FieldDef &field(int index) const { return m_fields.at(index); }
     const QVector<FieldDef> &fields() const { return m_fields; }

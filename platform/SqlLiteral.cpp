@@ -9,6 +9,13 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
+QString identifier(const QString &name)
+{
+    QString doubled = name;
+    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
 QString number(double value)
 {
     return QString::number(value, 'g', 15);

@@ -14,5 +14,6 @@ QString dateTimeText(const QDateTime &value); // y-m-d h:m:s without leading zer
 QString dateText(const QDate &value);         // y-m-d without leading zeros
 QString boolean(bool value);                  // true / false
 QString likePattern(const QString &text);     // text matched literally inside a like pattern
+QString identifier(const QString &name);      // a name between double quotes, inner ones doubled
 
 } // namespace Sql

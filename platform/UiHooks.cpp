@@ -7,6 +7,7 @@ namespace {
 struct Hooks
 {
     UiHooks::ErrorReporter reportError;
+    UiHooks::Notifier notify;
     UiHooks::FileChooser openFileName;
     UiHooks::FileChooser saveFileName;
 };
@@ -23,6 +24,8 @@ namespace UiHooks {
 
 void setErrorReporter(ErrorReporter reporter) { hooks().reportError = std::move(reporter); }
 
+void setNotifier(Notifier notifier) { hooks().notify = std::move(notifier); }
+
 void setFileChoosers(FileChooser open, FileChooser save)
 {
     hooks().openFileName = std::move(open);
@@ -35,6 +38,14 @@ void reportError(const std::exception &error)
         hooks().reportError(error);
     else
         std::fprintf(stderr, "%s\n", error.what());
+}
+
+void notify(const QString &text, QWidget *owner)
+{
+    if (hooks().notify)
+        hooks().notify(text, owner);
+    else
+        std::printf("%s\n", text.toLocal8Bit().constData());
 }
 
 QString openFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner)

@@ -7,19 +7,24 @@
 
 class QWidget;
 
-// What the platform's widgets need from the application above them: its error box and its
-// file dialogs. The frame hands these down when the application starts.
+// What the platform's widgets need from the application above them: its error box, its
+// notices and its file dialogs. The frame hands these down when the application starts.
 namespace UiHooks {
 
 using ErrorReporter = std::function<void(const std::exception &)>;
 using FileChooser = std::function<QString(const QString &caption, const QString &filter,
                                           const QString &directory, QWidget *owner)>;
 
+using Notifier = std::function<void(const QString &text, QWidget *owner)>;
+
 void setErrorReporter(ErrorReporter reporter);
+void setNotifier(Notifier notifier);
 void setFileChoosers(FileChooser open, FileChooser save);
 
 // Shows an error in the application's error box (stderr before the application has set one).
 void reportError(const std::exception &error);
+// Shows a notice titled "提示" with the information icon (stdout before one is set).
+void notify(const QString &text, QWidget *owner);
 QString openFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner);
 QString saveFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner);
 

@@ -1,10 +1,17 @@
 #include "programs/ActionRegistry.h"
 
+#include "admin/BackupFrm.h"
 #include "admin/ChangePasswordFrm.h"
+#include "admin/ClearDataFrm.h"
 #include "admin/CompanyFrm.h"
 #include "admin/OptionFrm.h"
 #include "admin/UserFrm.h"
 #include "admin/UserFunctionFrm.h"
+#include "checkout/CashInComeFrm.h"
+#include "checkout/CashOutGoFrm.h"
+#include "checkout/CashSearchFrm.h"
+#include "checkout/SalePOSFrm.h"
+#include "checkout/SellerTotalFrm.h"
 #include "documents/PayInFrm.h"
 #include "documents/PayOutFrm.h"
 #include "documents/PurchaseInFrm.h"
@@ -50,6 +57,8 @@
 #include "searches/StoreOutTotalFrm.h"
 #include "searches/StoreOutXSearchFrm.h"
 #include "searches/StoreSearchFrm.h"
+#include "searches/TransferInSearchFrm.h"
+#include "searches/TransferOutSearchFrm.h"
 
 // One line per window that an action opens.
 void registerActionOpeners()
@@ -72,6 +81,8 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreSearch", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atChangePrice", [] { ShowMdiChild(StoreSearchFrm); });
     ActionOpeners::add("atTransfer", [] { ShowMdiChild(TransferFrm); });
+    ActionOpeners::add("atTransferInSearch", [] { ShowMdiChild(TransferInSearchFrm); });
+    ActionOpeners::add("atTransferOutSearch", [] { ShowMdiChild(TransferOutSearchFrm); });
     ActionOpeners::add("atPurchaseOrderSearch", [] { ShowMdiChild(PurOrderSearchFrm); });
     ActionOpeners::add("atSaleOrderSearch", [] { ShowMdiChild(SaleOrderSearchFrm); });
     ActionOpeners::add("atPurchaseOrder", [] { ShowMdiChild(PurchaseOrderFrm); });
@@ -88,7 +99,12 @@ void registerActionOpeners()
     ActionOpeners::add("atStoreInTotal", [] { ShowMdiChild(StoreInTotalFrm); });
     ActionOpeners::add("atStoreOutTotal", [] { ShowMdiChild(StoreOutTotalFrm); });
     ActionOpeners::add("atIOSReport", [] { ShowMdiChild(IOSReportFrm); });
+    ActionOpeners::add("atCashIncome", [] { ShowModalFrm<TCashInComeFrm>(); });
+    ActionOpeners::add("atCashOutgo", [] { ShowModalFrm<TCashOutGoFrm>(); });
+    ActionOpeners::add("atCashSearch", [] { ShowMdiChild(CashSearchFrm); });
+    ActionOpeners::add("atSellerTotal", [] { ShowMdiChild(SellerTotalFrm); });
     ActionOpeners::add("ShowStoreAlarm", [] { ShowMdiChild(StoreAlarmFrm); });
+    ActionOpeners::add("atSalePos", [] { ShowModalFrm<TSalePOSFrm>(); });
     ActionOpeners::add("atMaterial", [] { ShowModalFrm<TMaterialFrm>(); });
     ActionOpeners::add("atTypeTree", [] { ShowModalFrm<TTypeTreeFrm>(); });
     ActionOpeners::add("atUnit", [] { ShowMdiChild(UnitDefineFrm); });
@@ -101,6 +117,8 @@ void registerActionOpeners()
     ActionOpeners::add("atCompany", [] { ShowModalFrm<TCompanyFrm>(); });
     ActionOpeners::add("atOption", [] { ShowModalFrm<TOptionFrm>(); });
     ActionOpeners::add("atUserRight", [] { ShowModalFrm<TUserFunctionFrm>(); });
+    ActionOpeners::add("atClearData", [] { ShowModalFrm<TClearDataFrm>(); });
+    ActionOpeners::add("atBackup", [] { ShowModalFrm<TBackupFrm>(); });
     ActionOpeners::add("btnChangePwd", [] { ShowModalFrm<TChangePasswordFrm>(); });
     ActionOpeners::add("atInType", [] {
         ShowModalFrm<TOperateTypeFrm>([](TOperateTypeFrm &w) { w.OpenDirection(QStringLiteral("入库类别定义"), 1); });

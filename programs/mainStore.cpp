@@ -1,3 +1,4 @@
+#include "checkout/CustomerDisplay.h"
 #include "frame/CommonDm.h"
 #include "frame/FlashFrm.h"
 #include "frame/GlobalObjects.h"
@@ -34,12 +35,13 @@ std::unique_ptr<TMainFrm> login()
 int main(int argc, char **argv)
 {
     PosApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VelmarPOS后台管理"));
+    PosApplication::setProgramTitle(QStringLiteral("VelmarPOS后台管理"));
     // The windows of the start sequence close before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
 
     registerActionOpeners();
     auto globals = std::make_unique<GlobalObjects>();
+    auto display = std::make_unique<CustomerDisplayScope>();
     showSplash();
     auto commonDm = std::make_unique<TCommonDm>();
     std::unique_ptr<TMainFrm> mainFrm = login();
@@ -55,6 +57,7 @@ int main(int argc, char **argv)
 
     // Shut-down: the global objects first, in the reverse order of their making; then the
     // main window with its children and the data module.
+    display.reset();
     globals.reset();
     mainFrm.reset();
     commonDm.reset();

@@ -3,7 +3,6 @@
 #include "frame/Public.h"
 #include "frame/Report.h"
 #include "platform/GridView.h"
-#include "platform/SqlLiteral.h"
 
 #include <QAction>
 
@@ -22,6 +21,7 @@ TDocumentSearchFrm::SearchKind checkSearchKind()
     kind.masterOrder = QStringLiteral(" order by Operate_No desc");
     kind.singleOrder = QStringLiteral(" order by Operate_No desc, Record_Number");
     kind.hung = false;
+    kind.everyState = true;
     kind.rightsAction = QStringLiteral("atStoreCheck");
     kind.reportKind = QStringLiteral("pdd");
     return kind;
@@ -50,14 +50,6 @@ TCheckSearchFrm::~TCheckSearchFrm()
 {
     if (CheckSearchFrm == this)
         CheckSearchFrm = nullptr;
-}
-
-// Every sheet of the warehouse, whatever its state.
-QString TCheckSearchFrm::PageText(Page page, const QString &condition) const
-{
-    return m_kind.selectHead + (page == SinglePage ? m_kind.singleViewName : m_kind.masterViewName)
-        + QStringLiteral(" where Department_ID=") + Sql::quoted(PublicObj->DepartmentID) + QStringLiteral(" and (")
-        + condition + QStringLiteral(")") + (page == SinglePage ? m_kind.singleOrder : m_kind.masterOrder);
 }
 
 void TCheckSearchFrm::PrintBill(const QString &documentId, const QString &styleFile, bool output)

@@ -12,7 +12,6 @@ public:
     ~TCheckSearchFrm() override;
 
 protected:
-    QString PageText(Page page, const QString &condition) const override;
     void PrintBill(const QString &documentId, const QString &styleFile, bool output) override;
 };
 

@@ -97,11 +97,13 @@ void TDocumentSearchFrm::buildWindow()
 {
     atBrowse = MakeWindowAction(this, QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"), &TDocumentSearchFrm::Browse);
     atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TDocumentSearchFrm::Find);
-    if (m_kind.hung)
-        atModify = MakeWindowAction(this, QStringLiteral("修改(M)"), QStringLiteral("Ctrl+M"), &TDocumentSearchFrm::Modify);
-    else
-        atHang = MakeWindowAction(this, QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentSearchFrm::HangAgain);
-    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentSearchFrm::atDeleteExecute);
+    if (m_kind.writes) {
+        if (m_kind.hung)
+            atModify = MakeWindowAction(this, QStringLiteral("修改(M)"), QStringLiteral("Ctrl+M"), &TDocumentSearchFrm::Modify);
+        else
+            atHang = MakeWindowAction(this, QStringLiteral("挂单(H)"), QStringLiteral("Ctrl+H"), &TDocumentSearchFrm::HangAgain);
+        atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TDocumentSearchFrm::atDeleteExecute);
+    }
     atExport = MakeWindowAction(this, QStringLiteral("导出(E)"), QStringLiteral("Ctrl+E"), &TDocumentSearchFrm::Export);
     atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TDocumentSearchFrm::Print);
     atPrintReport = MakeWindowAction(this, QStringLiteral("atPrintReport"), {}, &TDocumentSearchFrm::atPrintReportExecute);
@@ -119,7 +121,8 @@ void TDocumentSearchFrm::buildWindow()
     toolBar->addWidget(new QLabel(QStringLiteral("到"), toolBar));
     toolBar->addWidget(deToDate);
     for (QAction *action : {atBrowse, atFind, m_kind.hung ? atModify : atHang, atDelete, atExport, atPrint})
-        toolBar->addAction(action);
+        if (action)
+            toolBar->addAction(action);
     if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(atPrint))) {
         button->setMenu(pmPrint);
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -231,7 +234,9 @@ GridView *TDocumentSearchFrm::pageGrid(Page page) const
 // warehouse and hung terms.
 QString TDocumentSearchFrm::PageText(Page page, const QString &condition) const
 {
-    const QString hungTerm = m_kind.hung ? QStringLiteral(" and Is_Hung=true and (") : QStringLiteral(" and Is_Hung=false and (");
+    const QString hungTerm = m_kind.everyState ? QStringLiteral(" and (")
+        : m_kind.hung                         ? QStringLiteral(" and Is_Hung=true and (")
+                                              : QStringLiteral(" and Is_Hung=false and (");
     const QString order = page == SinglePage ? m_kind.singleOrder : m_kind.masterOrder;
     return m_kind.selectHead + (page == SinglePage ? m_kind.singleViewName : m_kind.masterViewName)
         + QStringLiteral(" where Department_ID=") + Sql::quoted(PublicObj->DepartmentID) + hungTerm + condition
@@ -461,11 +466,11 @@ void TDocumentSearchFrm::runDocumentProcedure(const QString &question, const QSt
         result->first();
         status = result->text(QStringLiteral("Status"));
     } catch (...) {
-        RefreshQuery(documentId);
+        runAfterFailure([&] { RefreshQuery(documentId); });
         throw;
     }
     if (!status.isEmpty()) {
-        RefreshQuery(documentId);
+        runAfterFailure([&] { RefreshQuery(documentId); });
         throw AppException(status);
     }
     Dialogs::info(notice, this);
@@ -481,7 +486,7 @@ void TDocumentSearchFrm::PrintBill(const QString &documentId, const QString &sty
 
 void TDocumentSearchFrm::Print()
 {
-    const QString documentId = FocusedDocumentID();
+    const QString documentId = PrintDocumentID();
     if (!documentId.isEmpty())
         PrintBill(documentId, QStringLiteral("default.") + m_kind.reportKind, true);
 }
@@ -494,14 +499,14 @@ void TDocumentSearchFrm::StyleMenu()
 
 void TDocumentSearchFrm::atPrintReportExecute()
 {
-    const QString documentId = FocusedDocumentID();
+    const QString documentId = PrintDocumentID();
     if (!documentId.isEmpty())
         PrintBill(documentId, atPrintReport->data().toString(), true);
 }
 
 void TDocumentSearchFrm::atDesignReportExecute()
 {
-    const QString documentId = FocusedDocumentID();
+    const QString documentId = PrintDocumentID();
     if (!documentId.isEmpty())
         PrintBill(documentId, atDesignReport->data().toString(), false);
 }

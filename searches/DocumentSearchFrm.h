@@ -42,6 +42,9 @@ public:
         QStringList deleteTables{QStringLiteral("OperateMst"), QStringLiteral("OperateDtl")};   // SQL delete, in order
         bool hung = true;                   // hung documents (Modify, SQL delete) or posted ones
                                             // (Hang again, Procedure delete)
+        bool everyState = false;            // hung and posted documents alike: no hung term
+        bool writes = true;                 // false: a read-only search without Modify, Hang again
+                                            // and delete
         QString rightsAction;               // main-window action whose enabled state the write actions copy
         QString reportKind;                 // style kind of the bills
     };
@@ -80,7 +83,7 @@ public:
     QAction *atFind = nullptr;
     QAction *atModify = nullptr;            // hung searches only
     QAction *atHang = nullptr;              // posted searches only
-    QAction *atDelete = nullptr;
+    QAction *atDelete = nullptr;            // null in a read-only search
     QAction *atExport = nullptr;
     QAction *atPrint = nullptr;
     QAction *atPrintReport = nullptr;
@@ -110,6 +113,8 @@ protected:
     virtual TDocumentFrm *ShowDocumentWindow();
     // Prints the bill of a document with a style file: a preview (output) or the designer.
     virtual void PrintBill(const QString &documentId, const QString &styleFile, bool output);
+    // The document that Print and the style items print; empty: they do nothing.
+    virtual QString PrintDocumentID() const { return FocusedDocumentID(); }
 
     // Steps
     void Rights();

@@ -53,12 +53,10 @@ void TSingleSearchFrm::buildWindow()
 {
     atBrowse = MakeWindowAction(this, QStringLiteral("浏览(B)"), QStringLiteral("Ctrl+B"), &TSingleSearchFrm::Browse);
     atFind = MakeWindowAction(this, QStringLiteral("查询(F)"), QStringLiteral("Ctrl+F"), &TSingleSearchFrm::Find);
-    atExport = MakeWindowAction(this, QStringLiteral("导出(T)"), QStringLiteral("Ctrl+T"), &TSingleSearchFrm::Export);
+    atExport = MakeWindowAction(this, QStringLiteral("导出(%1)").arg(m_kind.exportKey),
+                                QStringLiteral("Ctrl+") + m_kind.exportKey, &TSingleSearchFrm::Export);
     atPrint = MakeWindowAction(this, QStringLiteral("打印(P)"), QStringLiteral("Ctrl+P"), &TSingleSearchFrm::Print);
-    if (m_kind.deleteProcedure.isEmpty())
-        atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [] {});
-    else
-        atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), &TSingleSearchFrm::Delete);
+    atDelete = MakeWindowAction(this, QStringLiteral("删除(D)"), QStringLiteral("Ctrl+D"), [this] { DeleteRow(); });
 
     auto *layout = new QVBoxLayout(this);
     auto *toolBar = new QToolBar(this);
@@ -69,10 +67,8 @@ void TSingleSearchFrm::buildWindow()
     toolBar->addWidget(deFromDate);
     toolBar->addWidget(new QLabel(QStringLiteral("到"), toolBar));
     toolBar->addWidget(deToDate);
-    for (QAction *action : {atBrowse, atFind, atExport, atPrint})
+    for (QAction *action : ToolbarActions())
         toolBar->addAction(action);
-    if (!m_kind.deleteProcedure.isEmpty())
-        toolBar->addAction(atDelete);
     if (m_kind.grouping) {
         cmbGroup = new QComboBox(toolBar);
         toolBar->addSeparator();
@@ -83,6 +79,10 @@ void TSingleSearchFrm::buildWindow()
 
     cgdSingle = new GridView(this);
     cgdSingle->setReadOnly(true);
+    for (const Column &column : m_kind.columns)
+        cgdSingle->addColumn(column.field, column.caption);
+    for (const GridView::Summary &summary : m_kind.footer)
+        cgdSingle->addFooterSummary(summary);
     layout->addWidget(cgdSingle, 1);
     if (cmbGroup) {
         connect(cmbGroup, &QComboBox::currentIndexChanged, this, [this] {
@@ -111,6 +111,20 @@ void TSingleSearchFrm::Opening()
                         + Sql::quoted(m_kind.translateObject));
     qryTranslate.open();
     OpenQuery(QStringLiteral("1>1"));
+    if (m_kind.columns.isEmpty())
+        BuildColumns();
+}
+
+QList<QAction *> TSingleSearchFrm::ToolbarActions() const
+{
+    QList<QAction *> actions{atBrowse, atFind, atExport, atPrint};
+    if (!m_kind.deleteProcedure.isEmpty())
+        actions << atDelete;
+    return actions;
+}
+
+void TSingleSearchFrm::BuildColumns()
+{
     PublicObj->BuildGridColumns(cgdSingle);
     for (const QString &field : m_kind.footerSums)
         PublicObj->AddFooterSum(cgdSingle, field);
@@ -186,6 +200,12 @@ void TSingleSearchFrm::Print()
     PublicObj->PrintGrid(cgdSingle, m_kind.printTitle, m_kind.shrinkToPageWidth, m_kind.landscape, m_kind.printFooters);
 }
 
+void TSingleSearchFrm::DeleteRow()
+{
+    if (!m_kind.deleteProcedure.isEmpty())
+        Delete();
+}
+
 // What the procedure deletes and when it refuses is the database's business; its refusal
 // comes back in Status. The list is reread whatever the outcome.
 void TSingleSearchFrm::Delete()
@@ -201,11 +221,11 @@ void TSingleSearchFrm::Delete()
         result->first();
         status = result->text(QStringLiteral("Status"));
     } catch (...) {
-        Reopen(keyValue);
+        runAfterFailure([&] { Reopen(keyValue); });
         throw;
     }
     if (!status.isEmpty()) {
-        Reopen(keyValue);
+        runAfterFailure([&] { Reopen(keyValue); });
         throw AppException(status);
     }
     Dialogs::info(QStringLiteral("单据已删除"), this);

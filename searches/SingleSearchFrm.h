@@ -1,11 +1,11 @@
 #pragma once
 
 #include "frame/MdiChild.h"
+#include "platform/GridView.h"
 #include "platform/Query.h"
 
 #include <QStringList>
 
-class GridView;
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -18,6 +18,12 @@ class TSingleSearchFrm : public TMdiChildFrm
 {
     Q_OBJECT
 public:
+    struct Column
+    {
+        QString field;
+        QString caption;
+    };
+
     struct SearchKind
     {
         QString caption;
@@ -33,6 +39,9 @@ public:
         bool shrinkToPageWidth = false;
         bool landscape = false;
         bool printFooters = false;
+        QString exportKey = QStringLiteral("T");   // letter of the export action's caption and shortcut
+        QList<Column> columns = {};                 // fixed in the window; empty: one per field of the view
+        QList<GridView::Summary> footer = {};       // the footer of fixed columns
     };
 
     // Query: opens the window's statement for a condition; an empty condition does nothing.
@@ -60,6 +69,10 @@ protected:
     void FormCreate();
     // The window's statement for a condition.
     virtual QString StatementText(const QString &condition) const = 0;
+    // The actions of the top panel, in order.
+    virtual QList<QAction *> ToolbarActions() const;
+    // The delete action; by default the procedure of the kind, if it has one.
+    virtual void DeleteRow();
 
     // Steps
     void Browse();
@@ -74,5 +87,7 @@ protected:
 private:
     void buildWindow();
     void Opening();
+    // Columns and sums made from the list's fields (Opening), unless the window fixes them.
+    void BuildColumns();
     void Rights();
 };

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace {
 
 bool isNumeric(const QVariant &v)
@@ -145,8 +147,32 @@ private:
     QVariant reference()
     {
         const QString name = identifier();
+        if (name.compare(QLatin1String("SUM"), Qt::CaseInsensitive) == 0 && peek() == QLatin1Char('('))
+            return total();
         if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('.'))
             return m_context.variable(name);
+        const auto [dataset, field] = fieldName(name);
+        return m_context.field(dataset, field);
+    }
+
+    // SUM(Dataset.Field)
+    QVariant total()
+    {
+        ++m_pos;
+        skipBlanks();
+        const QString name = identifier();
+        if (name.isEmpty() || m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('.'))
+            fail(QStringLiteral("SUM的参数应为“数据集.字段”"));
+        const auto [dataset, field] = fieldName(name);
+        if (peek() != QLatin1Char(')'))
+            fail(QStringLiteral("缺少“)”"));
+        ++m_pos;
+        return m_context.sum(dataset, field);
+    }
+
+    // The field part after "Dataset.", the dot at the current position.
+    std::pair<QString, QString> fieldName(const QString &name)
+    {
         ++m_pos;
         QString field;
         if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('"'))
@@ -155,7 +181,7 @@ private:
             field = identifier();
         if (field.isEmpty())
             fail(QStringLiteral("“%1.”后缺少字段名").arg(name));
-        return m_context.field(name, field);
+        return {name, field};
     }
 
     const QString &m_text;

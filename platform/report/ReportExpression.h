@@ -7,6 +7,7 @@
 //   Master."Qty"        the quoted form, for any field name (double quotes doubled inside)
 //   StoreName           a variable, whose value is an expression itself; also the built-in
 //                       Page, TotalPages, Line (row number in its data band) and Date
+//   SUM(Detail.Amount)  the total of a field over every row of its dataset (nulls left out)
 //   a + b               numbers add; any other pair joins as text (null joins as empty text)
 //   (a + b)             grouping
 // A text object holds plain text with expressions in square brackets, for example
@@ -23,6 +24,7 @@ public:
     // Both raise AppException for an unknown dataset, field or variable.
     virtual QVariant field(const QString &dataset, const QString &field) const = 0;
     virtual QVariant variable(const QString &name) const = 0;
+    virtual double sum(const QString &dataset, const QString &field) const = 0;
 };
 
 namespace ReportExpression {

@@ -231,7 +231,7 @@ double ReportRenderer::bandsHeight(BandType type) const
     return height;
 }
 
-QVariant ReportRenderer::field(const QString &datasetName, const QString &fieldName) const
+std::pair<RecordsetPtr, int> ReportRenderer::checkedField(const QString &datasetName, const QString &fieldName) const
 {
     const RecordsetPtr rs = dataset(datasetName);
     if (!rs)
@@ -239,7 +239,22 @@ QVariant ReportRenderer::field(const QString &datasetName, const QString &fieldN
     const int column = rs->fieldIndex(fieldName);
     if (column < 0)
         throw AppException(QStringLiteral("数据集“%1”中没有字段“%2”！").arg(datasetName, fieldName));
+    return {rs, column};
+}
+
+QVariant ReportRenderer::field(const QString &datasetName, const QString &fieldName) const
+{
+    const auto [rs, column] = checkedField(datasetName, fieldName);
     return rs->recNo() < 0 ? QVariant() : rs->value(column);
+}
+
+double ReportRenderer::sum(const QString &datasetName, const QString &fieldName) const
+{
+    const auto [rs, column] = checkedField(datasetName, fieldName);
+    double total = 0;
+    for (int row = 0; row < rs->recordCount(); ++row)
+        total += rs->valueAt(row, column).toDouble();
+    return total;
 }
 
 QVariant ReportRenderer::variable(const QString &name) const

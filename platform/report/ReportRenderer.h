@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 class QPainter;
 class QPagedPaintDevice;
 
@@ -45,9 +47,11 @@ public:
 
     QVariant field(const QString &dataset, const QString &field) const override;
     QVariant variable(const QString &name) const override;
+    double sum(const QString &dataset, const QString &field) const override;
 
 private:
     RecordsetPtr dataset(const QString &name) const;
+    std::pair<RecordsetPtr, int> checkedField(const QString &dataset, const QString &field) const;
     void runData(const ReportBand &band);
     void runBands(BandType type);
     void placeBand(const ReportBand &band);

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -235,4 +237,26 @@ TEST_F(UserRightTest, ARefusedRowLeavesNoHalfWrittenRights)
     frm.atSaveExecute();
     for (const QString &key : {G, B, L1, L2})
         EXPECT_EQ(links(user, Sql::quoted(key)), 1) << key.toStdString();
+}
+
+// A click on another user that is handled before the tick's own message: the tick still lands
+// on the user it was made for, and the other user keeps what was shown for them.
+TEST_F(UserRightTest, ATickLandsOnItsUserWhenAnotherUserIsClickedBeforeItIsHandled)
+{
+    const QString zhang = addUser(QStringLiteral("张三"));
+    const QString li = addUser(QStringLiteral("李四"));
+    TUserFunctionFrm frm;
+    frm.show();
+    ASSERT_EQ(frm.qryChooser->text(QStringLiteral("User_ID")), zhang);
+    frm.itemOf(L1)->setCheckState(0, Qt::Checked);       // queued: the walk has not run yet
+    QTableView *users = frm.grdChooser->tableView();
+    QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->visualRect(users->model()->index(1, 0)).center());
+    QApplication::processEvents();
+
+    EXPECT_EQ(frm.qryChooser->text(QStringLiteral("User_ID")), li);
+    EXPECT_TRUE(checked(frm, {G, B, L1, L2}).empty());
+    frm.atSaveExecute();
+    for (const QString &key : {G, B, L1})
+        EXPECT_EQ(links(zhang, Sql::quoted(key)), 1) << key.toStdString();
+    EXPECT_EQ(count(QStringLiteral("UserFunction"), QStringLiteral("User_ID=") + Sql::quoted(li)), 0);
 }

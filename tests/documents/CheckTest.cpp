@@ -4,6 +4,7 @@
 #include "documents/StoreCheckExFrm.h"
 #include "documents/StoreCheckFrm.h"
 #include "frame/ActionOpeners.h"
+#include "masterdata/MaterialPickerHost.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
 
@@ -169,4 +170,23 @@ TEST_F(CheckTest, DuplicatesAndMovedStockAreRefused)
     ASSERT_EQ(failure(window->atSave), "");
     for (const QString &material : {Cola, Tea, Cake})
         EXPECT_DOUBLE_EQ(stockQty(material), 0);
+}
+
+// The difference's queued handler stores the line and runs no other queued work inside it, so
+// nothing queued meanwhile (another edit, a close) re-enters the window.
+TEST_F(CheckTest, DifferenceHandlerRunsNoOtherQueuedWork)
+{
+    stockIn({{Tea, 3, 3}});
+    open(false);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    EnterIntoCell(window->cgdSingle, 0, "Material_No", "T100");
+    ASSERT_TRUE(TypeIntoCell(window->cgdSingle, 0, "Check_Qty", "5"));
+    bool otherWorkRan = false;
+    QMetaObject::invokeMethod(window, [&otherWorkRan] { otherWorkRan = true; }, Qt::QueuedConnection);
+    window->SendMessage(WM_RECALCCHECK);
+    EXPECT_FALSE(otherWorkRan);
+    EXPECT_EQ(window->qryDetail->state(), Recordset::State::Browse);
+    EXPECT_DOUBLE_EQ(line(0, "Qty"), 2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(otherWorkRan);
 }

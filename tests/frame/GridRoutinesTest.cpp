@@ -1,4 +1,5 @@
 #include "support/DbTest.h"
+#include "support/UiDriving.h"
 
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
@@ -263,8 +265,8 @@ TEST_F(GridRoutinesTest, ExportToAPlaceThatCannotBeWrittenGivesTheMessage)
     EXPECT_EQ(dialogs().texts().size(), 0);     // no open question after a failure
 }
 
-// The shell cannot open the written workbook: the same failure as a write that fails.
-TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenGivesTheExportMessage)
+// The shell cannot open the written workbook: the user learns that it was saved, and where.
+TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenIsReportedAsSavedNotAsAFailedExport)
 {
     class NoShell : public ScriptedDialogs
     {
@@ -279,7 +281,8 @@ TEST_F(GridRoutinesTest, AWorkbookTheShellCannotOpenGivesTheExportMessage)
     noShell.answerFile(dir.filePath("list"));
     noShell.answerYes();
     EXPECT_EQ(messageOf([&] { PublicObj->ExportGridToExcel(&grid); }),
-              "导出到文件失败，请检查被覆盖的文件是否使用中！");
+              "文件已保存到“" + QDir::toNativeSeparators(dir.filePath("list.xlsx"))
+                  + "”，但无法打开，请检查电脑上是否装有打开此类文件的程序！");
     EXPECT_TRUE(hasZipSignature(dir.filePath("list.xlsx")));
 }
 
@@ -398,4 +401,101 @@ TEST_F(GridRoutinesTest, LocateTextIgnoresLatinCaseOnly)
     }
     const RecordsetPtr none = db().query("select 'x' as Name where false");
     EXPECT_FALSE(PublicObj->LocateText(*none, "Name", "x"));
+}
+
+// Rows typed after the list was fitted widen their columns (within a maximum); a column the
+// user has resized keeps the user's width, also when the list is fitted again.
+TEST_F(GridRoutinesTest, ColumnsWidenForTypedRowsAndKeepTheUsersWidth)
+{
+    GridView grid;
+    build(grid, db().query("select Material_No, Material_Name, Retail_Price from Material where false"));
+    PublicObj->AddFooterSum(&grid, "Retail_Price");
+    grid.resize(600, 300);
+    grid.show();
+    const int code = grid.columnOf("Material_No");
+    const int name = grid.columnOf("Material_Name");
+    const int price = grid.columnOf("Retail_Price");
+    const QFontMetrics metrics = grid.tableView()->fontMetrics();
+    grid.tableView()->horizontalHeader()->resizeSection(name, 40);      // the user's width
+
+    Recordset &rs = *grid.recordset();
+    rs.append();
+    rs.setValue("Material_No", "6901234567892");
+    rs.setValue("Material_Name", "一个很长很长的商品名称");
+    rs.setValue("Retail_Price", 123456.75);
+    rs.post();
+    EXPECT_GE(grid.columnWidth(code), metrics.horizontalAdvance("6901234567892"));
+    EXPECT_GE(grid.columnWidth(price), metrics.horizontalAdvance("123456.75"));
+    EXPECT_EQ(grid.columnWidth(name), 40);
+
+    rs.setValue("Material_No", QString(300, u'8'));
+    rs.post();
+    EXPECT_LT(grid.columnWidth(code), metrics.horizontalAdvance(QString(300, u'8')));   // within the maximum
+    EXPECT_GE(grid.columnWidth(code), metrics.horizontalAdvance("6901234567892"));       // never narrower
+
+    grid.bestFit();
+    EXPECT_EQ(grid.columnWidth(name), 40);
+}
+
+// A footer sum shows whole, or as an elision mark alone when the user narrowed its column: never
+// cut into another number (252.4 read as "2.4").
+TEST_F(GridRoutinesTest, FooterSumsShowWholeOrAsAnElisionMark)
+{
+    GridView grid;
+    build(grid, db().query("select Material_No, Retail_Price from Material where false"));
+    PublicObj->AddFooterSum(&grid, "Retail_Price");
+    grid.resize(600, 300);
+    grid.show();
+    const int price = grid.columnOf("Retail_Price");
+    Recordset &rs = *grid.recordset();
+    for (double value : {120.2, 132.2}) {
+        rs.append();
+        rs.setValue("Material_No", "M");
+        rs.setValue("Retail_Price", value);
+        rs.post();
+    }
+    EXPECT_EQ(grid.footerShownText(price), "252.4");
+    grid.tableView()->horizontalHeader()->resizeSection(price, 12);
+    const int narrowed = grid.columnWidth(price);
+    EXPECT_EQ(grid.footerShownText(price), "…");
+    rs.append();
+    rs.setValue("Retail_Price", 10000);
+    rs.post();
+    EXPECT_EQ(grid.columnWidth(price), narrowed);
+    EXPECT_EQ(grid.footerShownText(price), "…");
+}
+
+// A number the column cannot hold is refused in the editor with the column's limits, before
+// any save could fail on it.
+TEST_F(GridRoutinesTest, NumbersBeyondTheColumnAreRefusedWithItsLimits)
+{
+    GridView grid;
+    build(grid, materials(", 1::smallint as Shelf, 1::integer as Pieces"));
+    grid.resize(600, 300);
+    grid.show();
+    struct Case { const char *field; QString typed; QString limits; };
+    const std::vector<Case> cases{
+        {"Retail_Price", "1e20", "-9999999999999.999999到9999999999999.999999"},
+        {"Retail_Price", "-10000000000000", "-9999999999999.999999到9999999999999.999999"},
+        {"Retail_Price", "9999999999999", ""},
+        {"Shelf", "40000", "-32768到32767"},
+        {"Shelf", "-32768", ""},
+        {"Pieces", "3000000000", "-2147483648到2147483647"},
+        {"Pieces", "2147483647", ""},
+    };
+    Recordset &rs = *grid.recordset();
+    for (const Case &c : cases) {
+        dialogs().clear();
+        const QVariant before = rs.valueAt(0, rs.fieldIndex(c.field));
+        ASSERT_TRUE(TypeIntoCell(&grid, 0, c.field, c.typed));
+        const QVariant after = rs.valueAt(0, rs.fieldIndex(c.field));
+        if (c.limits.isEmpty()) {
+            EXPECT_TRUE(dialogs().texts().isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(after.toDouble(), c.typed.toDouble());
+        } else {
+            EXPECT_EQ(dialogs().lastText(), "“" + c.typed + "”超出了“" + grid.caption(grid.columnOf(c.field))
+                                                + "”的范围，只能输入" + c.limits + "之间的数！");
+            EXPECT_EQ(after, before) << c.typed.toStdString();
+        }
+    }
 }

@@ -363,7 +363,7 @@ TEST_F(MainFrmTest, OpenersRefuseWithTheirMessages)
     EXPECT_EQ(messageOf(QStringLiteral("atTotalByProductAll")), QString());
 }
 
-TEST_F(MainFrmTest, BackupOnlyWithTheDatabaseOnThisComputerAndAfterFreeingTheChildren)
+TEST_F(MainFrmTest, BackupOnlyWithTheDatabaseOnThisComputerAndAfterTheChildrenMayClose)
 {
     int opened = 0;
     ScopedOpener backup(QStringLiteral("atBackup"), [&opened] { ++opened; });
@@ -385,10 +385,18 @@ TEST_F(MainFrmTest, BackupOnlyWithTheDatabaseOnThisComputerAndAfterFreeingTheChi
         opened = 0;
         openTestChild()->edit->setText(QStringLiteral("未保存"));
         if (c.passes) {
+            // The child with unsaved changes is asked first; refusing keeps it and opens nothing.
+            TTestChildFrm::asked = 0;
+            TTestChildFrm::allowClose = false;
+            main.ExecuteAction(QStringLiteral("atBackup"));
+            EXPECT_EQ(TTestChildFrm::asked, 1);
+            EXPECT_EQ(opened, 0);
+            EXPECT_NE(TestChildFrm, nullptr);
+            TTestChildFrm::allowClose = true;
             main.ExecuteAction(QStringLiteral("atBackup"));
             EXPECT_EQ(opened, 1);
             EXPECT_EQ(TestChildFrm, nullptr);
-            EXPECT_EQ(TTestChildFrm::asked, 0);
+            EXPECT_EQ(TTestChildFrm::asked, 2);
         } else {
             try {
                 main.ExecuteAction(QStringLiteral("atBackup"));

@@ -85,6 +85,8 @@ inline QString pdfText(const QString &path)
             text += QChar(0x9A6C);                                  // 马
         else if (c.unicode() == 0x2EDA)
             text += QChar(0x9875);                                  // 页
+        else if (c.unicode() == 0x2EDD)
+            text += QChar(0x98DF);                                  // 食
         else
             text += c;
     }

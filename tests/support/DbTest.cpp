@@ -9,6 +9,7 @@
 void DbTest::SetUp()
 {
     QFile::remove(Settings::fileName());
+    QFile::remove(Settings::systemFileName());
     m_database = TestDatabase::create();
     Settings::setValue(Settings::ServerNameKey, TestDatabase::serverName());
     Settings::setValue(QStringLiteral("POS/Database"), m_database);

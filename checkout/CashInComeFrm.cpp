@@ -1,0 +1,6 @@
+#include "checkout/CashInComeFrm.h"
+
+TCashInComeFrm::TCashInComeFrm(QWidget *owner) : TCashFrm(QStringLiteral("现金收入"), 1, owner)
+{
+    FormCreate();
+}

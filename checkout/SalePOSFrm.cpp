@@ -1,0 +1,999 @@
+#include "checkout/SalePOSFrm.h"
+
+#include "checkout/CustomerDisplay.h"
+#include "checkout/FetchNoteFrm.h"
+#include "checkout/GatheringFrm.h"
+#include "checkout/LockFrm.h"
+#include "documents/DocumentVersion.h"
+#include "documents/StoreProcedures.h"
+#include "frame/CommonDm.h"
+#include "frame/DataManage.h"
+#include "frame/Dialogs.h"
+#include "frame/PosApplication.h"
+#include "frame/Public.h"
+#include "frame/Report.h"
+#include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/GuidText.h"
+#include "platform/KeyPreview.h"
+#include "platform/SqlLiteral.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyledItemDelegate>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+TSalePOSFrm *SalePOSFrm = nullptr;
+
+namespace {
+
+const QString Caption = QStringLiteral("Velmar超市前台收银");
+const QString ServerDown = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+const QString TicketStyle = QStringLiteral("default.xsf");
+const QString BandStyle = QStringLiteral("background-color: rgb(100,100,255); color: white;");
+
+// The material as the checkout reads it, with the server's clock beside it: the price rule's
+// "today" comes from the same clock as the sale's date.
+const QString MaterialSql = QStringLiteral(
+    "select *, localtimestamp(0) as Server_Time from Material where Is_Deleted=false and Material_No=");
+const QString MaterialByIdSql = QStringLiteral(
+    "select *, localtimestamp(0) as Server_Time from Material where Material_ID=");
+
+QString field(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Retail or member price, giving way to a lower promotion price while promotions are on and
+// the server's today lies within the material's promotion dates.
+double SalePrice(const Recordset &material, bool member)
+{
+    const double base = material.number(member ? field("Member_Price") : field("Retail_Price"));
+    const QVariant start = material.value(field("Start_Date"));
+    const QVariant finish = material.value(field("Finish_Date"));
+    if (!PublicObj->IsPromotion || !start.isValid() || !finish.isValid())
+        return base;
+    const QDateTime today(material.value(field("Server_Time")).toDateTime().date(), QTime(0, 0));
+    const double promotion = material.number(field("Promotion_Price"));
+    if (today >= start.toDateTime() && today <= finish.toDateTime() && base > promotion)
+        return promotion;
+    return base;
+}
+
+QString fixed(double value, int decimals)
+{
+    return QLocale::c().toString(value, 'f', decimals);
+}
+
+QString stateText(double value)
+{
+    return QString::asprintf("%8.2f", value);
+}
+
+// Display texts of the line list's number columns.
+class FormatDelegate : public QStyledItemDelegate
+{
+public:
+    FormatDelegate(std::function<QString(double)> format, QObject *parent)
+        : QStyledItemDelegate(parent), m_format(std::move(format)) {}
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (!value.isValid())
+            return {};
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? m_format(number) : QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    std::function<QString(double)> m_format;
+};
+
+QLabel *bandLabel(const QString &text, QWidget *parent, int pointSize = 0)
+{
+    auto *label = new QLabel(text, parent);
+    if (pointSize > 0) {
+        QFont font = label->font();
+        font.setPointSize(pointSize);
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+} // namespace
+
+TSalePOSFrm::TSalePOSFrm(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), qryMaterial(&CommonDm->ADOCnt)
+{
+    SalePOSFrm = this;
+    setWindowTitle(Caption);
+    buildActions();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildPictureBand());
+    layout->addWidget(buildHeadBand());
+    auto *middle = new QHBoxLayout;
+    cgdSingle = new GridView(this);
+    middle->addWidget(cgdSingle, 1);
+    middle->addWidget(buildKeyBand());
+    layout->addLayout(middle, 1);
+    layout->addWidget(buildInputBand());
+    layout->addWidget(buildStateBand());
+    InstallKeyPreview(this, this);
+    FormCreate();
+}
+
+TSalePOSFrm::~TSalePOSFrm()
+{
+    if (SalePOSFrm == this)
+        SalePOSFrm = nullptr;
+    if (CustomerDisplay)
+        CustomerDisplay->Clear();
+}
+
+// ---------------------------------------------------------------- building
+
+void TSalePOSFrm::buildActions()
+{
+    struct Def
+    {
+        QAction **action;
+        const char *caption;
+        int key;
+        void (TSalePOSFrm::*handler)();
+    };
+    const Def defs[] = {
+        {&atNewNote, "开单", Qt::Key_F1, &TSalePOSFrm::atNewNoteExecute},
+        {&atShowBarcode, "显示条码", Qt::Key_F2, &TSalePOSFrm::atShowBarcodeExecute},
+        {&atShowQty, "显示数量", Qt::Key_F3, &TSalePOSFrm::atShowQtyExecute},
+        {&atShowPrice, "显示价格", Qt::Key_F4, &TSalePOSFrm::atShowPriceExecute},
+        {&atShowRebate, "显示折扣", Qt::Key_F5, &TSalePOSFrm::atShowRebateExecute},
+        {&atShowDiscount, "显示整单折扣", Qt::Key_F6, &TSalePOSFrm::atShowDiscountExecute},
+        {&atShowOperator, "显示营业员", Qt::Key_F7, &TSalePOSFrm::atShowOperatorExecute},
+        {&atShowMember, "会员刷卡", Qt::Key_F8, &TSalePOSFrm::atShowMemberExecute},
+        {&atPrint, "打印", Qt::Key_F9, &TSalePOSFrm::atPrintExecute},
+        {&atLockScreen, "锁屏", Qt::Key_F10, &TSalePOSFrm::atLockScreenExecute},
+        {&atOpenBox, "", Qt::Key_F11, &TSalePOSFrm::atOpenBoxExecute},
+        {&atSave, "结帐", Qt::Key_F12, &TSalePOSFrm::atSaveExecute},
+        {&atDelete, "删除行", Qt::Key_Delete, &TSalePOSFrm::atDeleteExecute},
+        {&atHang, "", Qt::Key_PageUp, &TSalePOSFrm::atHangExecute},
+        {&atFetchNote, "取单", Qt::Key_PageDown, &TSalePOSFrm::atFetchNoteExecute},
+        {&atClose, "返回", Qt::Key_Escape, nullptr},
+    };
+    // The actions are reached by their keys alone (see eventFilter); they sit on no button.
+    for (const Def &def : defs) {
+        auto *action = new QAction(QString::fromUtf8(def.caption), this);
+        action->setShortcut(QKeySequence(def.key));
+        if (def.handler)
+            connect(action, &QAction::triggered, this, def.handler);
+        *def.action = action;
+        m_keys.insert(def.key, action);
+    }
+    connect(atClose, &QAction::triggered, this, &QWidget::close);
+}
+
+QWidget *TSalePOSFrm::buildPictureBand()
+{
+    auto *band = bandLabel(Caption, this, 20);
+    band->setAlignment(Qt::AlignCenter);
+    band->setMinimumHeight(56);
+    band->setStyleSheet(QStringLiteral(
+        "color: white; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgb(30,30,140), stop:1 rgb(100,100,255));"));
+    return band;
+}
+
+QFrame *TSalePOSFrm::buildHeadBand()
+{
+    pnlHead = new QFrame(this);
+    auto *row = new QHBoxLayout(pnlHead);
+    lblUserName = bandLabel(QStringLiteral("N/A"), pnlHead, 12);
+    lblDate = bandLabel(QString(), pnlHead, 12);
+    lblOperator = bandLabel(QString(), pnlHead, 12);
+    lblDepartment = bandLabel(QStringLiteral("N/A"), pnlHead, 12);
+    const std::pair<const char *, QLabel *> items[] = {
+        {"收银员：", lblUserName}, {"日期：", lblDate}, {"营业员：", lblOperator}, {"当前仓库：", lblDepartment}};
+    for (const auto &[text, label] : items) {
+        row->addWidget(bandLabel(QString::fromUtf8(text), pnlHead, 12));
+        row->addWidget(label);
+        row->addSpacing(24);
+    }
+    row->addStretch();
+    return pnlHead;
+}
+
+QFrame *TSalePOSFrm::buildKeyBand()
+{
+    pnlKey = new QFrame(this);
+    auto *column = new QVBoxLayout(pnlKey);
+    column->setContentsMargins(10, 10, 16, 10);
+    QLabel *title = bandLabel(QStringLiteral("  功能键说明  "), pnlKey, 12);
+    QFont underlined = title->font();
+    underlined.setUnderline(true);
+    title->setFont(underlined);
+    column->addWidget(title);
+    for (const char *text : {"F1: 开单", "F2: 条码输入", "F3: 数量", "F4: 价格", "F5: 折扣", "F6: 整单折扣",
+                             "F7: 营业员", "F8: 会员刷卡", "F9: 重新打印", "F10: 锁屏", "F12: 结帐",
+                             "↑↓: 选择商品", "Del: 删除行", "PageUp: 挂单", "PageDn: 取单", "ESC: 退出"})
+        column->addWidget(bandLabel(QString::fromUtf8(text), pnlKey, 11));
+    column->addStretch();
+    return pnlKey;
+}
+
+QLineEdit *TSalePOSFrm::numberBox(int decimals, double minimum, double maximum)
+{
+    auto *box = new QLineEdit(this);
+    auto *validator = new QDoubleValidator(minimum, maximum, decimals, box);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    box->setValidator(validator);
+    return box;
+}
+
+QWidget *TSalePOSFrm::buildInputBand()
+{
+    auto *band = new QFrame(this);
+    auto *row = new QHBoxLayout(band);
+    InputCaption = bandLabel(QStringLiteral("输入提示："), band, 16);
+    InputCaption->setMinimumWidth(160);
+    edtBarcode = new QLineEdit(this);
+    dceQty = numberBox(5, 0.0001, 999999);
+    dcePrice = numberBox(5, 0.0001, 999999);
+    dceRebate = numberBox(1, 0.1, 100);
+    dceDiscount = numberBox(1, 0.1, 100);
+    dcmbOperator = new QComboBox(this);
+    edtMember = new QLineEdit(this);
+    edtMember->setMaxLength(20);
+    connect(edtMember, &QLineEdit::textEdited, edtMember, [this](const QString &text) {
+        const int position = edtMember->cursorPosition();
+        edtMember->setText(text.toUpper());
+        edtMember->setCursorPosition(position);
+    });
+    connect(dcmbOperator, &QComboBox::activated, this, [this](int index) {
+        if (hasSale())
+            qryMaster->setValue(field("Operator"), dcmbOperator->itemText(index));
+        refreshBands();
+    });
+    m_boxes = {{edtBarcode, QStringLiteral("条码："), {}, false},
+               {dceQty, QStringLiteral("数量："), field("Qty"), false},
+               {dcePrice, QStringLiteral("价格："), field("Price"), false},
+               {dceRebate, QStringLiteral("折扣："), field("Rebate"), false},
+               {dceDiscount, QStringLiteral("整单折扣："), field("Discount"), true},
+               {dcmbOperator, QStringLiteral("营业员："), field("Operator"), true},
+               {edtMember, QStringLiteral("会员刷卡："), {}, false}};
+    row->addWidget(InputCaption);
+    QFont big = edtBarcode->font();
+    big.setPointSize(16);
+    for (const InputBox &input : m_boxes) {
+        input.box->setFont(big);
+        input.box->setMinimumWidth(360);
+        input.box->hide();
+        row->addWidget(input.box);
+    }
+    row->addStretch();
+    return band;
+}
+
+QFrame *TSalePOSFrm::buildStateBand()
+{
+    pnlState = new QFrame(this);
+    auto *row = new QHBoxLayout(pnlState);
+    lblOperateNo = bandLabel(QString(), pnlState, 13);
+    lblDiscount = bandLabel(QString(), pnlState, 13);
+    lblCardNo = bandLabel(QString(), pnlState, 13);
+    lblAmount = bandLabel(QStringLiteral("0"), pnlState, 18);
+    lblGathering = bandLabel(QStringLiteral("0"), pnlState, 18);
+    lblReturn = bandLabel(QStringLiteral("0"), pnlState, 18);
+    const std::pair<const char *, QLabel *> items[] = {
+        {"流水号：", lblOperateNo}, {"整单折扣：", lblDiscount}, {"会员卡号：", lblCardNo},
+        {"应收款：", lblAmount}, {"实收款：", lblGathering}, {"找零：", lblReturn}};
+    for (const auto &[text, label] : items) {
+        const bool amount = label == lblAmount || label == lblGathering || label == lblReturn;
+        row->addWidget(bandLabel(QString::fromUtf8(text), pnlState, amount ? 14 : 13));
+        row->addWidget(label);
+        row->addSpacing(12);
+    }
+    row->addStretch();
+    return pnlState;
+}
+
+void TSalePOSFrm::setupGrid()
+{
+    cgdSingle->setRecordset(qryDetail);
+    cgdSingle->setColumns({field("Material_No"), field("Material_Name"), field("Unit_Name"), field("Qty"),
+                           field("Price"), field("Rebate"), field("Amount")});
+    const std::pair<const char *, const char *> captions[] = {
+        {"Material_No", "商品条码"}, {"Material_Name", "商品名称"}, {"Unit_Name", "单位"}, {"Qty", "数量"},
+        {"Price", "价格"}, {"Rebate", "折扣"}, {"Amount", "金额"}};
+    for (const auto &[name, caption] : captions)
+        cgdSingle->setCaption(QString::fromLatin1(name), QString::fromUtf8(caption));
+    cgdSingle->setReadOnly(true);
+    QTableView *table = cgdSingle->tableView();
+    QFont font = table->font();
+    font.setPointSize(12);
+    table->setFont(font);
+    table->verticalHeader()->setDefaultSectionSize(28);
+    table->setSortingEnabled(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setFocusPolicy(Qt::NoFocus);
+    auto fiveDecimals = [](double v) { return fixed(v, 5); };
+    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Qty")), new FormatDelegate(fiveDecimals, table));
+    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Price")), new FormatDelegate(fiveDecimals, table));
+    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Rebate")),
+                                    new FormatDelegate([](double v) { return fixed(v, 1) + QStringLiteral(" %"); }, table));
+    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Amount")),
+                                    new FormatDelegate([](double v) { return fixed(v, 2); }, table));
+    if (cgdSingle->footerSummaries().isEmpty()) {
+        cgdSingle->addFooterSummary(field("Qty"));
+        cgdSingle->addFooterSummary(field("Amount"));
+        cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
+    }
+    for (const auto &[name, width] : {std::pair{"Material_No", 190}, {"Material_Name", 380}, {"Unit_Name", 70},
+                                      {"Qty", 120}, {"Price", 120}, {"Rebate", 90}, {"Amount", 120}})
+        table->setColumnWidth(cgdSingle->columnOf(QString::fromLatin1(name)), width);
+}
+
+void TSalePOSFrm::FormCreate()
+{
+    lblUserName->setText(PublicObj->UserName);
+    lblDepartment->setText(PublicObj->DepartmentName);
+    for (QFrame *band : {pnlHead, pnlKey, pnlState}) {
+        band->setAutoFillBackground(true);
+        band->setStyleSheet(BandStyle);
+    }
+    runGuarded([] { PublicObj->LoadOptions(); });
+    if (CustomerDisplay)
+        CustomerDisplay->OpenPort();
+    runGuarded([this] { LoadLookups(); });
+    DisableEditing();
+    setStateLabels(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void TSalePOSFrm::LoadLookups()
+{
+    FOperateType = QStringLiteral("销售发货");
+    FStoreDir = -1;
+    try {
+        qryUnit = CommonDm->ADOCnt.query(QStringLiteral("select * from Unit"));
+        const RecordsetPtr operators = CommonDm->ADOCnt.query(QStringLiteral("select * from Operator"));
+        m_unitNames.clear();
+        for (int row = 0; row < qryUnit->recordCount(); ++row) {
+            qryUnit->moveTo(row);
+            m_unitNames.insert(qryUnit->text(field("Unit_ID")), qryUnit->text(field("Unit_Name")));
+        }
+        dcmbOperator->clear();
+        if (operators->isEmpty())
+            return;
+        dcmbOperator->addItem(QString());
+        for (int row = 0; row < operators->recordCount(); ++row) {
+            operators->moveTo(row);
+            dcmbOperator->addItem(operators->text(field("Operator_Name")));
+        }
+    } catch (const std::exception &) {
+        throw AppException(ServerDown);
+    }
+}
+
+// ---------------------------------------------------------------- a new sale
+
+RecordsetPtr TSalePOSFrm::openSet(const QString &sql)
+{
+    try {
+        return DataManage->OpenQuery(sql);
+    } catch (const std::exception &) {
+        throw AppException(ServerDown);
+    }
+}
+
+bool TSalePOSFrm::pendingSale()
+{
+    if (!qryMaster || !qryDetail)
+        return false;
+    return PublicObj->HasPendingChanges(qryMaster.get()) || PublicObj->HasPendingChanges(qryDetail.get());
+}
+
+void TSalePOSFrm::atNewNoteExecute()
+{
+    if (pendingSale() && !Dialogs::ask(QStringLiteral("当前数据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
+        return;
+    StartSale();
+}
+
+void TSalePOSFrm::StartSale()
+{
+    RecordsetPtr master = openSet(QStringLiteral("select * from OperateMst Where 1>1"));
+    RecordsetPtr detail = openSet(QStringLiteral("select * from uv_OperateDtl Where 1>1"));
+    master->setOnNewRecord([this](Recordset &rs) { HeaderCreation(rs); });
+    master->append();
+    master->post();
+    detail->setOnNewRecord([this](Recordset &rs) { LineDefaults(rs); });
+    detail->setBeforePost(&TSalePOSFrm::AmountRecalculation);
+    qryMaster = master;
+    qryDetail = detail;
+    setupGrid();
+    EnableEditing();
+    atShowBarcodeExecute();
+    if (CustomerDisplay)
+        CustomerDisplay->Reset();
+    setStateLabels(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+    refreshBands();
+}
+
+void TSalePOSFrm::HeaderCreation(Recordset &master)
+{
+    const QDateTime t = PublicObj->GetServerTime();
+    master.setValue(field("OperateMst_ID"), NewGuidText());
+    master.setValue(field("Operate_No"), CreateOperateNo());
+    master.setValue(field("Operate_Type"), FOperateType);
+    master.setValue(field("Store_Dir"), FStoreDir);
+    master.setValue(field("Operator"), QString());
+    master.setValue(field("Operate_Date"), QDateTime(t.date(), QTime(0, 0)));
+    master.setValue(field("Discount"), 100);
+    master.setValue(field("Is_Cash"), true);
+    master.setValue(field("Is_Hung"), true);
+    master.setValue(field("Department_ID"), PublicObj->DepartmentID);
+    master.setValue(field("Creator"), PublicObj->UserName);
+    master.setValue(field("Create_Time"), t);
+    master.setValue(field("Customer_ID"), PublicObj->RetailCustomerID);
+    master.setValue(field("Card_No"), QString());
+}
+
+QString TSalePOSFrm::CreateOperateNo()
+{
+    return StoreProcedures::CreateStoreCode(PublicObj->DepartmentID, QStringLiteral("XF"));
+}
+
+void TSalePOSFrm::LineDefaults(Recordset &detail)
+{
+    detail.setValue(field("OperateDtl_ID"), NewGuidText());
+    detail.setValue(field("OperateMst_ID"), qryMaster->value(field("OperateMst_ID")));
+    detail.setValue(field("Color"), QString());
+    detail.setValue(field("Spec"), QString());
+    detail.setValue(field("Qty"), 1);
+    detail.setValue(field("Price"), 0);
+    detail.setValue(field("Rebate"), 100);
+}
+
+// Price × quantity × line discount, unrounded; a line with a missing value keeps its amount.
+void TSalePOSFrm::AmountRecalculation(Recordset &detail)
+{
+    for (const char *name : {"Price", "Qty", "Rebate"}) {
+        if (detail.isNull(QLatin1String(name)))
+            return;
+    }
+    detail.setValue(field("Amount"),
+                    detail.number(field("Price")) * detail.number(field("Qty")) * detail.number(field("Rebate")) / 100);
+}
+
+// ---------------------------------------------------------------- scanning and the member card
+
+void TSalePOSFrm::edtBarcodeEnter()
+{
+    if (!qryDetail || !edtBarcode->isEnabled() || edtBarcode->text().isEmpty())
+        return;
+    const QString code = edtBarcode->text();
+    edtBarcode->clear();
+    try {
+        qryMaterial.close();
+        qryMaterial.setSql(MaterialSql + Sql::quoted(code));
+        qryMaterial.open();
+    } catch (const std::exception &) {
+        throw AppException(ServerDown);
+    }
+    if (qryMaterial.rs().isEmpty())
+        throw AppException(QStringLiteral("条码\"") + code + QStringLiteral("\"不存在！"));
+    AddMaterialLine(qryMaterial.rs());
+}
+
+void TSalePOSFrm::AddMaterialLine(const Recordset &material)
+{
+    if (!hasSale())
+        throw AppException(QStringLiteral("还没有开单，无法增加明细！"));
+    qryDetail->append();
+    for (const char *name : {"Material_ID", "Material_No", "Material_Name", "Unit_ID"})
+        qryDetail->setValue(QLatin1String(name), material.value(QLatin1String(name)));
+    qryDetail->setValue(field("Unit_Name"), m_unitNames.value(material.text(field("Unit_ID"))));
+    const bool member = !qryMaster->text(field("Card_No")).isEmpty();
+    qryDetail->setValue(field("Price"), SalePrice(material, member));
+    qryDetail->post();
+    if (CustomerDisplay)
+        CustomerDisplay->ShowPrice(qryDetail->number(field("Price")));
+    cgdSingle->tableView()->scrollToBottom();
+}
+
+void TSalePOSFrm::edtMemberEnter()
+{
+    if (!hasSale() || !edtMember->isEnabled())
+        return;
+    const QString card = edtMember->text();
+    RecordsetPtr member;
+    try {
+        Query &query = CommonDm->qryPublic;
+        query.close();
+        query.setSql(QStringLiteral(" select * from Member  where Card_No=") + Sql::quoted(card));
+        query.open();
+        member = query.recordset();
+    } catch (const std::exception &) {
+        throw AppException(ServerDown);
+    }
+    if (member->isEmpty()) {
+        edtMember->setText(qryMaster->text(field("Card_No")));
+        edtMember->selectAll();
+        throw AppException(QStringLiteral("会员卡号") + card + QStringLiteral("不存在！"));
+    }
+    qryMaster->setValue(field("Card_No"), card);
+    qryMaster->post();
+    refreshBands();
+    atShowBarcodeExecute();
+    RepriceForMember();
+}
+
+// Every line takes the member price, also a price typed by hand.
+void TSalePOSFrm::RepriceForMember()
+{
+    if (!hasLines())
+        return;
+    cgdSingle->setUpdatesEnabled(false);
+    try {
+        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
+            const RecordsetPtr material =
+                CommonDm->ADOCnt.query(MaterialByIdSql + Sql::quoted(qryDetail->text(field("Material_ID"))));
+            qryDetail->setValue(field("Price"), material->isEmpty() ? 0.0 : SalePrice(*material, true));
+            qryDetail->post();
+        }
+    } catch (const DbException &) {
+        cgdSingle->setUpdatesEnabled(true);
+        throw AppException(ServerDown);
+    } catch (...) {
+        cgdSingle->setUpdatesEnabled(true);
+        throw;
+    }
+    cgdSingle->setUpdatesEnabled(true);
+    refreshBoxes();
+}
+
+// ---------------------------------------------------------------- checks and storing
+
+void TSalePOSFrm::SaveChecks(bool hanging)
+{
+    qryMaster->post();
+    qryDetail->post();
+    if (qryMaster->isNull(field("Operate_Date")))
+        throw AppException(QStringLiteral("发货日期不允许为空！"));
+    if (qryMaster->text(field("Customer_ID")).isEmpty())
+        throw AppException(QStringLiteral("客户不允许为空！"));
+    const double discount = qryMaster->number(field("Discount"));
+    if (discount < 0 || discount > 100)
+        throw AppException(hanging ? QStringLiteral("折扣值必须在0与100之间！") : QStringLiteral("整单折扣必须在0与100之间！"));
+    const Recordset::Bookmark kept = qryDetail->bookmark();
+    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
+        if (qryDetail->text(field("Material_ID")).isEmpty())
+            throw AppException(QStringLiteral("商品名称不允许为空！"));
+        if (qryDetail->text(field("Unit_ID")).isEmpty())
+            throw AppException(QStringLiteral("单位不允许为空！"));
+        if (qryDetail->number(field("Qty")) <= 0)
+            throw AppException(QStringLiteral("数量必须大于零！"));
+        if (qryDetail->number(field("Price")) <= 0)
+            throw AppException(QStringLiteral("价格必须大于零！"));
+        const double rebate = qryDetail->number(field("Rebate"));
+        if (rebate < 0 || rebate > 100)
+            throw AppException(QStringLiteral("折扣必须在0与100之间！"));
+    }
+    qryDetail->gotoBookmark(kept);
+}
+
+double TSalePOSFrm::GetDueAmount()
+{
+    double sum = 0;
+    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next())
+        sum += qryDetail->number(field("Amount"));
+    qryDetail->last();
+    return sum * qryMaster->number(field("Discount")) / 100;
+}
+
+void TSalePOSFrm::CheckNotPosted()
+{
+    Query &query = CommonDm->qryPublic;
+    query.close();
+    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")
+                 + Sql::quoted(qryMaster->text(field("OperateMst_ID"))) + QStringLiteral(" and Is_Hung=false"));
+    query.open();
+    if (!query.rs().isEmpty())
+        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+}
+
+// Header and lines written and, for a checkout, posted in one transaction. The rows are
+// marked as stored only after the commit returned, so a failure keeps every change pending.
+void TSalePOSFrm::StoreSale(bool post)
+{
+    Connection &connection = CommonDm->ADOCnt;
+    cgdSingle->setUpdatesEnabled(false);
+    DisableEditing();
+    try {
+        connection.beginTrans();
+        // The posted test again, under the header's lock: another till that posted the same
+        // hung sale a moment ago is not written over.
+        DocumentVersion::Claim(connection, {QStringLiteral("OperateMst"), QStringLiteral("OperateMst_ID"), true},
+                               *qryMaster);
+        DataManage->ApplyChanges(QStringLiteral("OperateMst"), *DataManage->GetChanges(*qryMaster));
+        DataManage->ApplyChanges(QStringLiteral("OperateDtl"), *DataManage->GetChanges(*qryDetail));
+        if (post)
+            StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), qryMaster->text(field("OperateMst_ID")));
+        connection.commitTrans();
+    } catch (...) {
+        try {
+            if (connection.inTransaction())
+                connection.rollbackTrans();
+        } catch (const std::exception &) {
+            // the connection is gone; the server dropped the transaction with it
+        }
+        cgdSingle->setUpdatesEnabled(true);
+        EnableEditing();
+        if (post)
+            failedStore();
+        throw;
+    }
+    qryMaster->acceptChanges();
+    qryDetail->acceptChanges();
+    cgdSingle->setUpdatesEnabled(true);
+}
+
+void TSalePOSFrm::failedStore()
+{
+    qryMaster->setValue(field("Gathering"), 0);
+    qryMaster->post();
+    setStateLabels(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+}
+
+void TSalePOSFrm::atSaveExecute()
+{
+    if (!hasSale() || !hasLines() || !atSave->isEnabled())
+        return;
+    SaveChecks(false);
+    const double due = GetDueAmount();
+    double tendered = 0;
+    double change = 0;
+    if (CustomerDisplay)
+        CustomerDisplay->ShowTotal(due);
+    const bool confirmed = m_tenderStep ? m_tenderStep(due, tendered, change) : TenderDialog(due, tendered, change);
+    if (!confirmed)
+        return;
+    qryMaster->setValue(field("Gathering"), tendered);
+    qryMaster->setValue(field("Creator"), PublicObj->UserName);
+    qryMaster->post();
+    setStateLabels(stateText(due), stateText(tendered), stateText(change));
+    CheckNotPosted();
+    StoreSale(true);
+    PrintTicket();
+}
+
+bool TSalePOSFrm::TenderDialog(double due, double &tendered, double &change)
+{
+    TGatheringFrm gathering(this);
+    gathering.setAmount(due);
+    gathering.setGatheringAmount(due);
+    if (gathering.exec() != QDialog::Accepted)
+        return false;
+    tendered = gathering.gatheringAmount();
+    change = gathering.returnAmount();
+    return true;
+}
+
+// The sale is stored and posted before the ticket prints; a ticket that fails says so and
+// the next sale starts all the same.
+void TSalePOSFrm::PrintTicket()
+{
+    QString failure;
+    if (PublicObj->IsSupportTicket) {
+        try {
+            ReportObj->PrintTradeBill(qryMaster->text(field("OperateMst_ID")), TicketStyle, true, false);
+        } catch (const AppException &error) {
+            failure = error.message();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (failure.isEmpty())
+        Dialogs::info(QStringLiteral("单据已保存！"), this);
+    else
+        Dialogs::warning(QStringLiteral("单据已保存，但小票打印失败：") + failure, this);
+    nextSale();
+}
+
+void TSalePOSFrm::nextSale()
+{
+    StartSale();
+}
+
+void TSalePOSFrm::atHangExecute()
+{
+    if (!hasSale() || !hasLines() || !atHang->isEnabled())
+        return;
+    SaveChecks(true);
+    CheckNotPosted();
+    StoreSale(false);
+    Dialogs::info(QStringLiteral("单据已挂起！"), this);
+    nextSale();
+}
+
+void TSalePOSFrm::atFetchNoteExecute()
+{
+    TFetchNoteFrm list(this);
+    if (list.isEmpty())
+        throw AppException(QStringLiteral("没有挂起的单据！"));
+    if (list.exec() != QDialog::Accepted)
+        return;
+    OpenDocument(list.chosenId());
+}
+
+void TSalePOSFrm::OpenDocument(const QString &operateMstId)
+{
+    RecordsetPtr master = openSet(QStringLiteral("select * from OperateMst Where OperateMst_ID=") + Sql::quoted(operateMstId));
+    RecordsetPtr detail = openSet(QStringLiteral("select * from uv_OperateDtl Where OperateMst_ID=")
+                                  + Sql::quoted(operateMstId) + QStringLiteral(" order by Rec_No"));
+    master->setOnNewRecord([this](Recordset &rs) { HeaderCreation(rs); });
+    detail->setOnNewRecord([this](Recordset &rs) { LineDefaults(rs); });
+    detail->setBeforePost(&TSalePOSFrm::AmountRecalculation);
+    qryMaster = master;
+    qryDetail = detail;
+    setupGrid();
+    EnableEditing();
+    edtMember->setText(qryMaster->text(field("Card_No")));
+    setStateLabels(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+    refreshBands();
+    atShowBarcodeExecute();
+}
+
+// The ticket is built from the stored rows.
+void TSalePOSFrm::atPrintExecute()
+{
+    if (hasSale())
+        ReportObj->PrintTradeBill(qryMaster->text(field("OperateMst_ID")), TicketStyle, true, false);
+}
+
+void TSalePOSFrm::atDeleteExecute()
+{
+    if (!hasLines() || !atDelete->isEnabled())
+        return;
+    if (!Dialogs::ask(QStringLiteral("真的要删除当前记录吗？"), QStringLiteral("确认"), this))
+        return;
+    qryDetail->deleteRow();
+    refreshBoxes();
+}
+
+void TSalePOSFrm::atLockScreenExecute()
+{
+    TLockFrm lock(this);
+    lock.exec();
+}
+
+void TSalePOSFrm::atOpenBoxExecute()
+{
+    PublicObj->OpenCashBox();
+}
+
+void TSalePOSFrm::DisableEditing()
+{
+    for (QAction *action : {atDelete, atSave, atHang})
+        action->setEnabled(false);
+    for (const InputBox &input : m_boxes)
+        input.box->setEnabled(false);
+}
+
+void TSalePOSFrm::EnableEditing()
+{
+    for (QAction *action : {atDelete, atSave, atHang})
+        action->setEnabled(true);
+    for (const InputBox &input : m_boxes)
+        input.box->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- the input band
+
+void TSalePOSFrm::showBox(QWidget *box)
+{
+    for (const InputBox &input : m_boxes)
+        input.box->hide();
+    const InputBox *input = inputBox(box);
+    InputCaption->setText(input->caption);
+    m_shownBox = box;
+    refreshBoxes();
+    box->show();
+    if (box->isEnabled())
+        box->setFocus();
+    // What the cashier types replaces the value shown.
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
+}
+
+const TSalePOSFrm::InputBox *TSalePOSFrm::inputBox(QWidget *box) const
+{
+    for (const InputBox &input : m_boxes) {
+        if (input.box == box)
+            return &input;
+    }
+    return nullptr;
+}
+
+// The value boxes show the values of the current line and of the sale.
+void TSalePOSFrm::refreshBoxes()
+{
+    for (const InputBox &input : m_boxes) {
+        auto *line = qobject_cast<QLineEdit *>(input.box);
+        if (!line || input.field.isEmpty())
+            continue;
+        Recordset *source = input.header ? qryMaster.get() : qryDetail.get();
+        const bool hasRow = source && !source->isEmpty();
+        const int decimals = input.box == dceQty || input.box == dcePrice ? 5 : 1;
+        line->setText(hasRow ? fixed(source->number(input.field), decimals) : QString());
+    }
+    if (hasSale())
+        dcmbOperator->setCurrentIndex(std::max(0, dcmbOperator->findText(qryMaster->text(field("Operator")))));
+}
+
+void TSalePOSFrm::refreshBands()
+{
+    const bool sale = hasSale();
+    lblOperateNo->setText(sale ? qryMaster->text(field("Operate_No")) : QString());
+    lblDiscount->setText(sale ? QLocale::c().toString(qryMaster->number(field("Discount"))) + QStringLiteral("％") : QString());
+    lblCardNo->setText(sale ? qryMaster->text(field("Card_No")) : QString());
+    lblDate->setText(sale ? qryMaster->value(field("Create_Time")).toDateTime().toString(QStringLiteral("yyyy-M-d H:mm:ss"))
+                          : QString());
+    lblOperator->setText(sale ? qryMaster->text(field("Operator")) : QString());
+}
+
+void TSalePOSFrm::setStateLabels(const QString &amount, const QString &gathering, const QString &change)
+{
+    lblAmount->setText(amount);
+    lblGathering->setText(gathering);
+    lblReturn->setText(change);
+}
+
+void TSalePOSFrm::atShowBarcodeExecute()
+{
+    showBox(edtBarcode);
+    if (hasLines() && qryDetail->state() != Recordset::State::Browse)
+        qryDetail->post();
+}
+
+void TSalePOSFrm::atShowQtyExecute()
+{
+    if (hasLines())
+        showBox(dceQty);
+}
+
+void TSalePOSFrm::atShowPriceExecute()
+{
+    if (hasLines())
+        showBox(dcePrice);
+}
+
+void TSalePOSFrm::atShowRebateExecute()
+{
+    if (hasLines())
+        showBox(dceRebate);
+}
+
+void TSalePOSFrm::atShowDiscountExecute()
+{
+    if (hasSale())
+        showBox(dceDiscount);
+}
+
+void TSalePOSFrm::atShowOperatorExecute()
+{
+    if (hasSale())
+        showBox(dcmbOperator);
+}
+
+void TSalePOSFrm::atShowMemberExecute()
+{
+    if (!hasSale())
+        return;
+    showBox(edtMember);
+    edtMember->setText(qryMaster->text(field("Card_No")));
+    edtMember->selectAll();
+}
+
+// A value box hands its value to its record; an empty or refused value keeps the old one.
+void TSalePOSFrm::boxEntered(QWidget *box)
+{
+    const InputBox *input = inputBox(box);
+    auto *line = qobject_cast<QLineEdit *>(box);
+    Recordset *target = input->header ? qryMaster.get() : qryDetail.get();
+    if (line && target && !target->isEmpty() && line->hasAcceptableInput())
+        target->setValue(input->field, QLocale::c().toDouble(line->text()));
+    if (input->header)
+        refreshBands();
+    WMBackToBarcode();
+}
+
+void TSalePOSFrm::WMBackToBarcode()
+{
+    atShowBarcodeExecute();
+}
+
+void TSalePOSFrm::moveLine(bool down)
+{
+    qryDetail->post();
+    if (down)
+        qryDetail->next();
+    else
+        qryDetail->prior();
+    if (qryDetail->eof())
+        qryDetail->last();
+    if (qryDetail->bof())
+        qryDetail->first();
+    refreshBoxes();
+    for (QLineEdit *box : {edtBarcode, dceQty, dcePrice, dceRebate})
+        box->selectAll();
+}
+
+// Keys reach the window before the focused box: the function keys run their actions, Enter
+// takes what a box holds, Up and Down choose the line.
+bool TSalePOSFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    // A key travels up from the focused widget; it is handled once, where it arrived.
+    QWidget *focus = QApplication::focusWidget();
+    const bool arrived = watched == focus || (watched == this && (!focus || !isAncestorOf(focus)));
+    if (!arrived)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return QDialog::eventFilter(watched, event);
+    if (QAction *action = m_keys.value(key->key())) {
+        if (action->isEnabled())
+            action->trigger();
+        return true;
+    }
+    if (IsEnterKey(event)) {
+        if (watched == edtBarcode)
+            edtBarcodeEnter();
+        else if (watched == edtMember)
+            edtMemberEnter();
+        else if (inputBox(qobject_cast<QWidget *>(watched)))
+            boxEntered(static_cast<QWidget *>(watched));
+        return true;
+    }
+    const bool lineKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+    const bool lineBox = watched == edtBarcode || watched == dceQty || watched == dcePrice || watched == dceRebate;
+    if (lineKey && lineBox && hasLines())
+        moveLine(key->key() == Qt::Key_Down);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSalePOSFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QMetaObject::invokeMethod(this, [this] { setWindowState(windowState() | Qt::WindowMaximized); },
+                              Qt::QueuedConnection);
+    atShowBarcodeExecute();
+}
+
+void TSalePOSFrm::closeEvent(QCloseEvent *event)
+{
+    if (pendingSale() && !Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), Caption, this)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

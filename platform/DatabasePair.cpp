@@ -1,0 +1,461 @@
+#include "platform/DatabasePair.h"
+
+#include "platform/AppException.h"
+#include "platform/ProgramDir.h"
+#include "platform/Settings.h"
+#include "platform/SqlLiteral.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QVersionNumber>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString ArchiveFailure = QStringLiteral("数据库文件%1与日志文件%2不配套或已损坏，不能使用！");
+
+// What the manifest vouches for, and what a file holds.
+struct FileDigest
+{
+    qint64 size = -1;
+    QByteArray sha256;
+};
+using Manifest = FileDigest;
+
+FileDigest digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return {file.size(), hash.result().toHex()};
+}
+
+std::optional<Manifest> readManifest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 64 * 1024)
+        return std::nullopt;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || QString::fromUtf8(lines.first().trimmed()) != DatabasePair::manifestTag())
+        return std::nullopt;
+    std::map<QByteArray, QByteArray> fields;
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            fields[line.left(equals).trimmed()] = line.mid(equals + 1).trimmed();
+    }
+    Manifest manifest;
+    bool sizeOk = false;
+    manifest.size = fields["size"].toLongLong(&sizeOk);
+    manifest.sha256 = fields["sha256"].toLower();
+    if (!sizeOk || manifest.sha256.size() != 64)
+        return std::nullopt;
+    return manifest;
+}
+
+void writeManifest(const QString &path, const QString &archive, const QString &serverVersion,
+                   const QString &database)
+{
+    const FileDigest digest = digestOf(archive);
+    QFile file(path);
+    if (digest.size < 0 || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw AppException(QStringLiteral("备份数据失败：不能写入文件%1！").arg(path));
+    const QString text = DatabasePair::manifestTag() + QStringLiteral("\nsize=%1\nsha256=%2\nserver=%3\ndatabase=%4\ntime=%5\n")
+        .arg(digest.size).arg(QString::fromLatin1(digest.sha256), serverVersion, database,
+             QDateTime::currentDateTime().toString(Qt::ISODate));
+    // On disk before it is renamed into place (pg_dump syncs the archive itself).
+    if (file.write(text.toUtf8()) < 0 || !file.flush() || ::fsync(file.handle()) != 0)
+        throw AppException(QStringLiteral("备份数据失败：不能写入文件%1！").arg(path));
+}
+
+// Files are verified by what they hold, not by the names they will carry.
+void verifyFiles(const QString &dataFile, const QString &logFile, const QString &shownData, const QString &shownLog)
+{
+    if (!QFileInfo(dataFile).isFile())
+        throw AppException(QStringLiteral("找不到数据库文件") + shownData);
+    if (!QFileInfo(logFile).isFile())
+        throw AppException(QStringLiteral("找不到数据库日志文件") + shownLog);
+    const std::optional<Manifest> manifest = readManifest(logFile);
+    if (!manifest)
+        throw AppException(ArchiveFailure.arg(shownData, shownLog));
+    const FileDigest digest = digestOf(dataFile);
+    if (digest.size != manifest->size || digest.sha256 != manifest->sha256)
+        throw AppException(ArchiveFailure.arg(shownData, shownLog));
+}
+
+// ---------------------------------------------------------------- the client programs
+
+// The tools of the newest PostgreSQL installed, unless a setting names their folder.
+QString toolPath(const QString &name)
+{
+    const QString configured = Settings::value(Settings::PgBinDirKey).toString();
+    if (!configured.isEmpty()) {
+        const QString path = QDir(configured).filePath(name);
+        if (QFileInfo(path).isExecutable())
+            return path;
+    } else {
+        QDir versions(QStringLiteral("/usr/lib/postgresql"));
+        QStringList names = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
+        });
+        for (const QString &version : names) {
+            const QString path = versions.filePath(version + QStringLiteral("/bin/") + name);
+            if (QFileInfo(path).isExecutable())
+                return path;
+        }
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    throw AppException(QStringLiteral("找不到数据库工具%1，请安装PostgreSQL的客户端程序（postgresql-client）！").arg(name));
+}
+
+// Connection details reach the tools through their environment: no password on a command line,
+// and no name that the tools would read as a connection string.
+QProcessEnvironment toolEnvironment(const ConnectionParams &db)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys()) {
+        if (key.startsWith(QLatin1String("PG")))
+            env.remove(key);
+    }
+    if (!db.host.isEmpty())
+        env.insert(QStringLiteral("PGHOST"), db.host);
+    if (!db.port.isEmpty())
+        env.insert(QStringLiteral("PGPORT"), db.port);
+    env.insert(QStringLiteral("PGUSER"), db.user);
+    env.insert(QStringLiteral("PGPASSWORD"), db.password);
+    env.insert(QStringLiteral("PGDATABASE"), db.database);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("VelmarPOS"));
+    return env;
+}
+
+QString lastLines(const QByteArray &output)
+{
+    QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > 4)
+        lines = lines.mid(lines.size() - 4);
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+// Runs a tool to its end without blocking the painting of the windows (user input waits), and
+// raises `failure` with the tool's own last words unless it ended normally with status 0.
+void runTool(const QString &name, const QStringList &arguments, const ConnectionParams &db, const QString &failure)
+{
+    QProcess process;
+    process.setProgram(toolPath(name));
+    process.setArguments(arguments);
+    process.setProcessEnvironment(toolEnvironment(db));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    process.start();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process.error() == QProcess::FailedToStart)
+        throw AppException(failure + QStringLiteral("：不能启动") + name);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString said = lastLines(process.readAllStandardError());
+        throw AppException(failure + QStringLiteral("：") + (said.isEmpty() ? name + QStringLiteral("异常结束") : said));
+    }
+}
+
+void checkArchiveReadable(const QString &archive, const QString &shownData, const ConnectionParams &db)
+{
+    runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), QFileInfo(archive).absoluteFilePath()}, db,
+            QStringLiteral("数据库文件") + shownData + QStringLiteral("已损坏，不能使用"));
+}
+
+// ---------------------------------------------------------------- files
+
+QString scratchSuffix()
+{
+    return QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// A file that is removed again unless it was renamed into place.
+class ScratchFile
+{
+public:
+    explicit ScratchFile(const QString &target)
+        : m_path(target + QStringLiteral(".part-") + scratchSuffix()) {}
+    ~ScratchFile()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // Replaces `target` in one step (same folder, so the rename is atomic).
+    void moveTo(const QString &target)
+    {
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+            throw AppException(QStringLiteral("备份数据失败：不能写入文件%1！").arg(target));
+        m_path.clear();
+    }
+
+private:
+    QString m_path;
+};
+
+// ---------------------------------------------------------------- databases
+
+QString serverVersion(Connection &maint)
+{
+    return maint.query(QStringLiteral("show server_version"))->value(0).toString();
+}
+
+bool databaseExists(Connection &maint, const QString &name)
+{
+    return !maint.query(QStringLiteral("select 1 from pg_database where datname = ") + Sql::quoted(name))->isEmpty();
+}
+
+// Named after the database it belongs to, within the server's 63 bytes for a name.
+QString scratchName(const QString &database, const QString &what)
+{
+    return database.left(24) + QLatin1Char('_') + what + QLatin1Char('_') + scratchSuffix();
+}
+
+void dropQuietly(Connection &maint, const QString &name)
+{
+    try {
+        maint.execute(QStringLiteral("drop database if exists %1 with (force)").arg(Sql::identifier(name)));
+    } catch (const std::exception &) {
+        // Left over, it is named after its database for the administrator to drop.
+    }
+}
+
+void allowConnections(Connection &maint, const QString &name, bool allow)
+{
+    maint.execute(QStringLiteral("alter database %1 allow_connections %2")
+                      .arg(Sql::identifier(name), Sql::boolean(allow)));
+}
+
+void rename(Connection &maint, const QString &from, const QString &to)
+{
+    maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(from), Sql::identifier(to)));
+}
+
+// As the service stop did: nobody may connect to the database and its sessions are ended.
+void closeToSessions(Connection &maint, const QString &name)
+{
+    allowConnections(maint, name, false);
+    maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
+                    .arg(Sql::quoted(name)));
+}
+
+// Runs `step` with the database closed to sessions; open again when the step fails.
+void whileClosed(Connection &maint, const QString &name, const std::function<void()> &step)
+{
+    try {
+        closeToSessions(maint, name);
+        step();
+    } catch (...) {
+        try {
+            allowConnections(maint, name, true);
+        } catch (const std::exception &) {
+            // The failure that brought us here is the one to report.
+        }
+        throw;
+    }
+}
+
+// The restored copy takes the database's name in one transaction, with the database closed to
+// sessions around the swap.
+void swapIn(Connection &maint, const QString &restored, const QString &target)
+{
+    if (!databaseExists(maint, target)) {
+        rename(maint, restored, target);
+        return;
+    }
+    const QString replaced = scratchName(target, QStringLiteral("replaced"));
+    whileClosed(maint, target, [&] {
+        maint.runInTransaction([&] {
+            rename(maint, target, replaced);
+            rename(maint, restored, target);
+        });
+    });
+    dropQuietly(maint, replaced);
+}
+
+// The archive goes to temporary files, is verified and only then renamed into place.
+void writePair(Connection &maint, const ConnectionParams &db, const QString &shownName, const DatabasePair &pair,
+               const ProgressReport &report, const QString &failure)
+{
+    QString version;
+    try {
+        version = serverVersion(maint);
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    }
+    ScratchFile data(pair.dataFile());
+    ScratchFile log(pair.logFile());
+    report(QStringLiteral("正在备份数据……"));
+    runTool(QStringLiteral("pg_dump"),
+            {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+             QStringLiteral("--file=") + QFileInfo(data.path()).absoluteFilePath()},
+            db, failure);
+    writeManifest(log.path(), data.path(), version, shownName);
+    report(QStringLiteral("正在检查备份文件……"));
+    verifyFiles(data.path(), log.path(), pair.dataFile(), pair.logFile());
+    checkArchiveReadable(data.path(), pair.dataFile(), db);
+    // The archive first: until the manifest follows, the pair does not look valid.
+    data.moveTo(pair.dataFile());
+    log.moveTo(pair.logFile());
+}
+
+ProgressReport reporter(const ProgressReport &progress)
+{
+    return [progress](const QString &text) {
+        if (progress)
+            progress(text);
+    };
+}
+
+Connection &open(Connection &connection, const ConnectionParams &params)
+{
+    connection.setParams(params);
+    connection.open();
+    return connection;
+}
+
+} // namespace
+
+QString DatabasePair::manifestTag()
+{
+    return QStringLiteral("VelmarPOS database pair 1");
+}
+
+DatabasePair DatabasePair::ofDataFile(const QString &dataFile)
+{
+    return DatabasePair(dataFile, dataFile.chopped(4) + QStringLiteral(".LDF"));
+}
+
+DatabasePair DatabasePair::shopFiles()
+{
+    return DatabasePair(programDir() + QStringLiteral("velmarERP_Data.MDF"), programDir() + QStringLiteral("velmarERP_Log.LDF"));
+}
+
+void DatabasePair::verify() const
+{
+    verifyFiles(dataFile(), logFile(), dataFile(), logFile());
+}
+
+namespace DatabaseTools {
+
+ConnectionParams maintenance(const ConnectionParams &db)
+{
+    ConnectionParams params = db;
+    params.database = QStringLiteral("postgres");
+    return params;
+}
+
+void backup(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
+{
+    const QString failure = QStringLiteral("备份数据失败");
+    Connection maint;
+    try {
+        open(maint, maintenance(db));
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    }
+    writePair(maint, db, db.database, pair, reporter(progress), failure);
+}
+
+void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
+{
+    const ProgressReport report = reporter(progress);
+    const QString failure = QStringLiteral("恢复数据失败，数据库未作更改");
+    report(QStringLiteral("正在检查备份文件……"));
+    pair.verify();
+    checkArchiveReadable(pair.dataFile(), pair.dataFile(), db);
+    Connection maint;
+    const QString restored = scratchName(db.database, QStringLiteral("restoring"));
+    try {
+        open(maint, maintenance(db));
+        maint.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(Sql::identifier(restored)));
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    }
+    try {
+        report(QStringLiteral("正在恢复数据……"));
+        ConnectionParams into = db;
+        into.database = restored;
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("--no-password"), QStringLiteral("--dbname=") + restored,
+                 QFileInfo(pair.dataFile()).absoluteFilePath()},
+                into, failure);
+        report(QStringLiteral("正在替换数据库……"));
+        swapIn(maint, restored, db.database);
+    } catch (const DbException &error) {
+        dropQuietly(maint, restored);
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    } catch (...) {
+        dropQuietly(maint, restored);
+        throw;
+    }
+}
+
+void detach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
+{
+    const QString failure = QStringLiteral("断开数据库失败");
+    const QString detaching = scratchName(db.database, QStringLiteral("detaching"));
+    Connection maint;
+    try {
+        open(maint, maintenance(db));
+        if (!databaseExists(maint, db.database))
+            throw AppException(failure + QStringLiteral("：找不到数据库") + db.database);
+        // Under another name nobody reaches it, so nothing is written after the archive's moment.
+        whileClosed(maint, db.database, [&] { rename(maint, db.database, detaching); });
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + error.message());
+    }
+    try {
+        allowConnections(maint, detaching, true);
+        ConnectionParams from = db;
+        from.database = detaching;
+        writePair(maint, from, db.database, pair, reporter(progress), failure);
+        maint.execute(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(detaching)));
+    } catch (const std::exception &error) {
+        // Back under its own name, open to everyone again.
+        try {
+            allowConnections(maint, detaching, true);
+            rename(maint, detaching, db.database);
+        } catch (const std::exception &) {
+            // The failure that brought us here is the one to report.
+        }
+        const auto *dbError = dynamic_cast<const DbException *>(&error);
+        if (dbError)
+            throw AppException(failure + QStringLiteral("：") + dbError->message());
+        throw;
+    }
+}
+
+} // namespace DatabaseTools

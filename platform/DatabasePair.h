@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Connection.h"
+
+#include <QString>
+
+#include <functional>
+
+// A database pair: B + ".MDF", a pg_dump archive (custom format) of one database, and B + ".LDF",
+// a small text manifest written after it that vouches for it:
+//
+//   VelmarPOS database pair 1
+//   size=<bytes of the archive>
+//   sha256=<hex digest of the archive>
+//   server=<server version>
+//   database=<name of the database dumped>
+//   time=<yyyy-MM-ddTHH:mm:ss>
+//
+// A pair is valid only when both files exist and the manifest matches the archive.
+class DatabasePair
+{
+public:
+    DatabasePair(const QString &dataFile, const QString &logFile) : m_dataFile(dataFile), m_logFile(logFile) {}
+    // The pair a user names by its ".MDF" file (kept as typed, as letter case counts here):
+    // the manifest is that path less its last four characters, plus ".LDF".
+    static DatabasePair ofDataFile(const QString &dataFile);
+    // The shop's database files in the program folder, "velmarERP_Data.MDF" and "velmarERP_Log.LDF".
+    static DatabasePair shopFiles();
+
+    const QString &dataFile() const { return m_dataFile; }
+    const QString &logFile() const { return m_logFile; }
+
+    // Raises AppException naming what is wrong: a missing file, a manifest that does not vouch
+    // for the archive, or an archive the restore tool cannot read.
+    void verify() const;
+
+    static QString manifestTag();
+
+private:
+    QString m_dataFile;
+    QString m_logFile;
+};
+
+// Text of the step that long work is at; the window shows it.
+using ProgressReport = std::function<void(const QString &)>;
+
+// Backup and restore of a whole database with the server's own client programs (pg_dump and
+// pg_restore), run without a shell, the password handed over in their environment. While a
+// program runs, the caller's windows keep painting but take no input. `db` names the server,
+// the login and the database; the server's maintenance database "postgres" carries the renames.
+namespace DatabaseTools {
+
+// Writes the pair under temporary names, verifies it and only then renames it into place,
+// so a failed backup never leaves a pair that looks valid nor touches an earlier one.
+// pg_dump reads one consistent snapshot while other sessions go on working.
+void backup(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
+
+// Verifies the pair before anything changes, restores it into a new database under a temporary
+// name and, only when that succeeded, swaps it in for the database in one transaction, with
+// connections to it refused and its sessions ended around the swap (allowed again also after a
+// failure). A database that does not exist yet is simply made from the pair (attach).
+// Any failure leaves the database as it was.
+void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
+
+// Writes the database into the pair and takes it off the server. It is closed to sessions and
+// renamed first, so nothing is written after the archive's moment; a failure leaves it in place.
+void detach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
+
+// The maintenance connection of the server `db` lives on.
+ConnectionParams maintenance(const ConnectionParams &db);
+
+} // namespace DatabaseTools

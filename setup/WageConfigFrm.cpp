@@ -1,0 +1,208 @@
+#include "setup/WageConfigFrm.h"
+
+#include "platform/AppException.h"
+#include "platform/DatabasePair.h"
+#include "platform/Settings.h"
+#include "platform/SqlLiteral.h"
+#include "platform/UiHooks.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+TWageConfigFrm *WageConfigFrm = nullptr;
+
+namespace {
+
+const QString Success = QStringLiteral("连接数据库成功！");
+
+} // namespace
+
+TWageConfigFrm::TWageConfigFrm(QWidget *parent) : QWidget(parent)
+{
+    WageConfigFrm = this;
+    setWindowTitle(QStringLiteral("VelmarPOS配置数据库"));
+    edtComputerName = new QLineEdit(this);
+    connect(edtComputerName, &QLineEdit::textEdited, this, &TWageConfigFrm::upperCaseTyped);
+    btnConnect = new QPushButton(QStringLiteral("连接(&L)"), this);
+    btnDisconnect = new QPushButton(QStringLiteral("断开(&D)"), this);
+    connect(btnConnect, &QPushButton::clicked, this, &TWageConfigFrm::btnConnectClick);
+    connect(btnDisconnect, &QPushButton::clicked, this, &TWageConfigFrm::btnDisconnectClick);
+    lblProgress = new QLabel(this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnConnect);
+    buttons->addWidget(btnDisconnect);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("指定数据库服务器的计算机名称："), this));
+    layout->addWidget(edtComputerName);
+    layout->addLayout(buttons);
+    layout->addWidget(lblProgress);
+    layout->addWidget(new QLabel(QStringLiteral("注意：只有数据库安装在本机上，才会自动配置。"), this));
+    setFixedSize(400, 170);
+    FormCreate();
+}
+
+TWageConfigFrm::~TWageConfigFrm()
+{
+    if (WageConfigFrm == this)
+        WageConfigFrm = nullptr;
+}
+
+// The serial port of the customer display needs no control registered here: the cashier
+// program opens the port itself.
+void TWageConfigFrm::FormCreate()
+{
+    edtComputerName->setText(ReadServerName().toUpper());
+}
+
+void TWageConfigFrm::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TWageConfigFrm::FormClose()
+{
+    adocnt.close();
+}
+
+void TWageConfigFrm::upperCaseTyped(const QString &text)
+{
+    const int cursor = edtComputerName->cursorPosition();
+    edtComputerName->setText(text.toUpper());
+    edtComputerName->setCursorPosition(cursor);
+}
+
+QString TWageConfigFrm::LocalComputerName()
+{
+    return QSysInfo::machineHostName().left(255);
+}
+
+QString TWageConfigFrm::ReadServerName()
+{
+    if (!Settings::contains(Settings::ServerNameKey))
+        Settings::setMachineValue(Settings::ServerNameKey, LocalComputerName());
+    return Settings::value(Settings::ServerNameKey).toString();
+}
+
+void TWageConfigFrm::WriteServerName(const QString &name)
+{
+    Settings::setMachineValue(Settings::ServerNameKey, name);
+}
+
+bool TWageConfigFrm::IsLocal() const
+{
+    const QString typed = edtComputerName->text();
+    const QString computer = LocalComputerName().toUpper();
+    if (typed == computer)
+        return true;
+    const qsizetype slash = typed.indexOf(QLatin1Char('\\'));
+    return slash >= 0 && typed.left(slash) == computer;
+}
+
+ConnectionParams TWageConfigFrm::shopDatabase(const QString &name) const
+{
+    return ConnectionParams::fromServerName(name, Settings::databaseName(), Settings::dbUserName(), Settings::dbPassword());
+}
+
+// The server itself, without the shop's database: its maintenance database.
+void TWageConfigFrm::openServer(const QString &name)
+{
+    adocnt.close();
+    adocnt.setParams(DatabaseTools::maintenance(shopDatabase(name)));
+    adocnt.open();
+}
+
+// The test query, under a statement time-out of 5 seconds (connecting waits 5 seconds too).
+bool TWageConfigFrm::testDatabase(const QString &name, QString *failure) const
+{
+    try {
+        Connection qryTest;
+        qryTest.setParams(shopDatabase(name));
+        qryTest.open();
+        qryTest.execute(QStringLiteral("set statement_timeout = 5000"));
+        qryTest.query(QStringLiteral("select * from Company"));
+        return true;
+    } catch (const DbException &error) {
+        *failure = error.message();
+        return false;
+    }
+}
+
+bool TWageConfigFrm::databaseExists(const QString &name)
+{
+    return !adocnt.query(QStringLiteral("select 1 from pg_database where datname = ")
+                         + Sql::quoted(shopDatabase(name).database))->isEmpty();
+}
+
+void TWageConfigFrm::btnConnectClick()
+{
+    const QString name = edtComputerName->text();
+    const bool local = IsLocal();
+    openServer(name);
+    QString failure;
+    if (!testDatabase(name, &failure)) {
+        if (!local)
+            throw AppException(QStringLiteral("数据库服务器") + name + QStringLiteral("未配置好！"));
+        // Only a database the server does not have is attached; an existing one is never replaced.
+        if (databaseExists(name))
+            throw AppException(failure);
+        attach(name);
+    }
+    UiHooks::notify(Success, this);
+    WriteServerName(name);
+}
+
+void TWageConfigFrm::attach(const QString &name)
+{
+    const DatabasePair files = DatabasePair::shopFiles();
+    if (!QFile::exists(files.dataFile()))
+        throw AppException(QStringLiteral("找不到数据库文件velmarERP_Data.MDF，无法自动配置数据库！"));
+    if (!QFile::exists(files.logFile()))
+        throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！"));
+    runLongWork([this, &name, &files] {
+        DatabaseTools::restore(shopDatabase(name), files,
+                               [this](const QString &text) { lblProgress->setText(text); });
+    });
+}
+
+void TWageConfigFrm::btnDisconnectClick()
+{
+    if (!IsLocal())
+        throw AppException(QStringLiteral("数据库服务器不在本地计算机，不允许进行断开操作"));
+    const QString name = edtComputerName->text();
+    openServer(name);
+    // The database goes into the files beside the tool first, verified; only then off the server.
+    runLongWork([this, &name] {
+        DatabaseTools::detach(shopDatabase(name), DatabasePair::shopFiles(),
+                              [this](const QString &text) { lblProgress->setText(text); });
+    });
+    UiHooks::notify(QStringLiteral("已断开与数据库的连接！"), this);
+}
+
+// Both buttons stay disabled while the work runs, and come back whatever happened.
+void TWageConfigFrm::runLongWork(const std::function<void()> &work)
+{
+    const auto setBusy = [this](bool busy) {
+        btnConnect->setEnabled(!busy);
+        btnDisconnect->setEnabled(!busy);
+        edtComputerName->setEnabled(!busy);
+        if (!busy)
+            lblProgress->clear();
+    };
+    setBusy(true);
+    try {
+        work();
+    } catch (...) {
+        setBusy(false);
+        throw;
+    }
+    setBusy(false);
+}

@@ -1,0 +1,383 @@
+#include "DatabaseFixture.h"
+
+#include "admin/BackupFrm.h"
+#include "platform/DatabasePair.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSaveFile>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString BackupDone = QStringLiteral("备份数据成功！");
+const QString RestoreDone = QStringLiteral("恢复数据成功！");
+
+class BackupTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        m_window = std::make_unique<TBackupFrm>();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        Settings::setValue(Settings::PgBinDirKey, QString());
+        DatabaseTest::TearDown();
+    }
+
+    TBackupFrm &window() { return *m_window; }
+
+    // Runs an action of the dialog as its button does: an error ends up in the error box.
+    void run(void (TBackupFrm::*action)())
+    {
+        try {
+            (window().*action)();
+        } catch (const AppException &error) {
+            Dialogs::error(error.message());
+        }
+    }
+
+    void backup(const QString &fileName)
+    {
+        dialogs().answerFile(fileName);
+        run(&TBackupFrm::atBackupExecute);
+    }
+
+    void restore(const QString &fileName)
+    {
+        dialogs().answerFile(fileName);
+        dialogs().answerYes();
+        run(&TBackupFrm::atRestoreExecute);
+    }
+
+    bool databaseAcceptsConnections() const
+    {
+        Connection admin;
+        admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        return admin.query(QStringLiteral("select datallowconn from pg_database where datname = ")
+                           + Sql::quoted(databaseName()))->value(0).toBool();
+    }
+
+    int scratchDatabases() const
+    {
+        Connection admin;
+        admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        return admin.query(QStringLiteral("select count(*) from pg_database where datname like %1")
+                               .arg(Sql::quoted(Sql::likePattern(databaseName() + QStringLiteral("_")) + QStringLiteral("%"))))
+            ->value(0).toInt();
+    }
+
+    // The server's client programs, one of them replaced by a script.
+    void replaceTool(const QString &name, const QString &script)
+    {
+        const QString real = QStringLiteral("/usr/lib/postgresql/15/bin/");
+        for (const char *tool : {"pg_dump", "pg_restore"})
+            QFile::link(real + QLatin1String(tool), m_tools.filePath(QLatin1String(tool)));
+        const QString path = m_tools.filePath(name);
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\nREAL=" + real + name + "\n" + script).toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        Settings::setValue(Settings::PgBinDirKey, m_tools.path());
+    }
+
+    std::unique_ptr<TBackupFrm> m_window;
+    QTemporaryDir m_tools;
+};
+
+void flipByte(const QString &path, qint64 at)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(at);
+    char byte = 0;
+    file.getChar(&byte);
+    file.seek(at);
+    file.putChar(char(byte ^ 0x5a));
+}
+
+} // namespace
+
+TEST_F(BackupTest, ARestoredBackupHoldsEveryTableAsItWasAndTheProgramReadsItAgain)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    const QString before = contents();
+    EXPECT_FALSE(db().isOpen());   // closed while the dialog is open
+
+    backup(backupFile("周一"));   // the dialog's default extension
+    ASSERT_EQ(dialogs().lastText(), BackupDone);
+    EXPECT_NO_THROW(DatabasePair::ofDataFile(backupFile("周一.MDF")).verify());
+    EXPECT_TRUE(window().atBackup->isEnabled() && window().atRestore->isEnabled() && window().atClose->isEnabled());
+
+    auto till = session();
+    post(*till, "XF", -1, Client, 7, 9);
+    exec("delete from Customer where Customer_No='P01'");
+    ASSERT_NE(contents(), before);
+
+    restore(backupFile("周一.MDF"));
+    ASSERT_EQ(dialogs().lastText(), RestoreDone);
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(databaseAcceptsConnections());
+    EXPECT_EQ(scratchDatabases(), 0);
+    // The till's session was ended; the program's connection opens again on its next use.
+    EXPECT_THROW(till->query("select 1"), DbException);
+    CommonDm->qryPublic.close();
+    CommonDm->qryPublic.setSql("select Company_Name from Company");
+    CommonDm->qryPublic.open();
+    EXPECT_EQ(CommonDm->qryPublic.rs().text("Company_Name"), "维尔玛小店");
+}
+
+TEST_F(BackupTest, ABackupTakenWhileTillsPostHoldsOneMomentWithItsStockAndBalances)
+{
+    std::atomic<bool> stop = false;
+    std::atomic<int> posted = 0;
+    std::thread till([this, &stop, &posted] {
+        auto connection = session();
+        while (!stop) {
+            post(*connection, "XF", -1, Client, 1, 9);
+            ++posted;
+        }
+    });
+    while (posted < 20)
+        std::this_thread::yield();
+    const int before = posted;
+    backup(backupFile("busy.MDF"));
+    const int after = posted;
+    stop = true;
+    till.join();
+    ASSERT_EQ(dialogs().lastText(), BackupDone);
+
+    restore(backupFile("busy.MDF"));
+    ASSERT_EQ(dialogs().lastText(), RestoreDone);
+    const int sales = read("select count(*) from OperateMst where Code_Type='XF' and not Is_Hung").toInt();
+    EXPECT_GE(sales, before);
+    EXPECT_LE(sales, after + 1);
+    // Every posted sale is there whole, and stock and balance are those of exactly these sales.
+    EXPECT_EQ(read("select count(*) from OperateMst m where not exists"
+                   " (select 1 from OperateDtl d where d.OperateMst_ID = m.OperateMst_ID)").toInt(), 0);
+    EXPECT_EQ(read("select count(*) from OperateMst where Is_Hung").toInt(), 0);
+    EXPECT_DOUBLE_EQ(read("select Qty from Store").toDouble(), 1000 - sales);
+    EXPECT_DOUBLE_EQ(read("select Amount from Store").toDouble(), (1000 - sales) * 3.0);
+    EXPECT_DOUBLE_EQ(read(QStringLiteral("select udf_CustomerBalance(%1)").arg(Sql::quoted(Client))).toDouble(), 50 + 9.0 * sales);
+    EXPECT_DOUBLE_EQ(read("select sum(m.Store_Dir * d.Qty) from OperateMst m join OperateDtl d using (OperateMst_ID)"
+                          " where not m.Is_Hung").toDouble(),
+                     read("select Qty from Store").toDouble());
+}
+
+TEST_F(BackupTest, UnusablePairsAndTheShopsOwnFileAreRefusedBeforeAnythingChanges)
+{
+    backup(backupFile("good.MDF"));
+    exec("insert into Unit(Unit_Name) values('箱')");
+    backup(backupFile("other.MDF"));
+    ASSERT_EQ(dialogs().lastText(), BackupDone);
+    const auto copy = [this](const QString &from, const QString &to) {
+        QFile::remove(backupFile(to));
+        ASSERT_TRUE(QFile::copy(backupFile(from), backupFile(to)));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString chosen;
+        QString message;   // the whole message, or its start
+    };
+    const QString mismatch = QStringLiteral("数据库文件%1与日志文件%2不配套或已损坏，不能使用！")
+                                 .arg(backupFile("x.MDF"), backupFile("x.LDF"));
+    const Case cases[] = {
+        {"damaged archive", [&] { copy("good.MDF", "x.MDF"); copy("good.LDF", "x.LDF"); flipByte(backupFile("x.MDF"), 200); },
+         backupFile("x.MDF"), mismatch},
+        {"missing log file", [&] { copy("good.MDF", "x.MDF"); QFile::remove(backupFile("x.LDF")); },
+         backupFile("x.MDF"), QStringLiteral("找不到数据库日志文件") + backupFile("x.LDF")},
+        {"missing data file", [&] { QFile::remove(backupFile("x.MDF")); copy("good.LDF", "x.LDF"); },
+         backupFile("x.MDF"), QStringLiteral("找不到数据库文件") + backupFile("x.MDF")},
+        {"manifest of another archive", [&] { copy("good.MDF", "x.MDF"); copy("other.LDF", "x.LDF"); },
+         backupFile("x.MDF"), mismatch},
+        {"no manifest at all", [&] { copy("good.MDF", "x.MDF"); copy("good.MDF", "x.LDF"); },
+         backupFile("x.MDF"), mismatch},
+        {"the shop's own data file", [] {}, programFile("VELMARERP_DATA.mdf"), QStringLiteral("此文件不是数据库备份文件！")},
+    };
+    exec("insert into Company(Company_Name) values('现在的数据')");
+    const QString before = contents();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        dialogs().clear();
+        dialogs().answerFile(c.chosen);
+        run(&TBackupFrm::atRestoreExecute);   // refused before the question
+        EXPECT_EQ(dialogs().lastText(), c.message);
+        EXPECT_EQ(dialogs().pendingAnswers(), 0);
+    }
+    EXPECT_EQ(contents(), before);
+
+    // An archive the restore tool cannot read, though its manifest vouches for it.
+    {
+        QSaveFile garbage(backupFile("junk.MDF"));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+        ASSERT_TRUE(garbage.commit());
+    }
+    copy("good.LDF", "junk.LDF");
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(QByteArray(4096, 'x'), QCryptographicHash::Sha256).toHex());
+    QFile manifest(backupFile("junk.LDF"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    manifest.write((DatabasePair::manifestTag() + "\nsize=4096\nsha256=" + digest + "\n").toUtf8());
+    manifest.close();
+    dialogs().clear();
+    restore(backupFile("junk.MDF"));
+    EXPECT_TRUE(dialogs().lastText().startsWith(QStringLiteral("数据库文件") + backupFile("junk.MDF") + QStringLiteral("已损坏，不能使用")))
+        << dialogs().lastText().toStdString();
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_F(BackupTest, TheShopsOwnFilesMustBeThereAndCannotBeTheTarget)
+{
+    const QString live = programFile("velmarERP_Data.MDF");
+    backup(programFile("VELMARERP_DATA.MDF"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("目标文件不允许更改，请使用其它文件名！"));
+    EXPECT_EQ(QFileInfo(live).size(), 0);
+
+    const struct
+    {
+        const char *removed;
+        QString message;
+    } cases[] = {
+        {"velmarERP_Log.LDF", QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF")},
+        {"velmarERP_Data.MDF", QStringLiteral("找不到数据库文件velmarERP_Data.MDF")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.removed);
+        QFile::remove(programFile(c.removed));
+        for (auto action : {&TBackupFrm::atBackupExecute, &TBackupFrm::atRestoreExecute}) {
+            dialogs().clear();
+            run(action);   // no file dialog is shown
+            EXPECT_EQ(dialogs().texts(), QStringList{c.message});
+            EXPECT_EQ(dialogs().records().size(), 1u);
+        }
+    }
+}
+
+TEST_F(BackupTest, AnExistingBackupIsReplacedOnlyWhenTheUserSaysSo)
+{
+    backup(backupFile("old.MDF"));
+    const QByteArray oldManifest = [&] { QFile f(backupFile("old.LDF")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    exec("insert into Company(Company_Name) values('后来的数据')");
+
+    dialogs().clear();
+    dialogs().answerFile(backupFile("old.MDF"));
+    dialogs().answerNo();
+    run(&TBackupFrm::atBackupExecute);
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("备份文件已存在，是否覆盖原来的文件？")});
+    QFile kept(backupFile("old.LDF"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), oldManifest);
+
+    // Only the data file is asked about: a lone log file is replaced without a question.
+    QFile::remove(backupFile("old.MDF"));
+    dialogs().clear();
+    backup(backupFile("old.MDF"));
+    EXPECT_EQ(dialogs().texts(), QStringList{BackupDone});
+    EXPECT_NO_THROW(DatabasePair::ofDataFile(backupFile("old.MDF")).verify());
+
+    // A restore answered No changes nothing.
+    dialogs().clear();
+    dialogs().answerFile(backupFile("old.MDF"));
+    dialogs().answerNo();
+    const QString now = contents();
+    run(&TBackupFrm::atRestoreExecute);
+    EXPECT_EQ(dialogs().texts().size(), 1);
+    EXPECT_EQ(contents(), now);
+}
+
+TEST_F(BackupTest, AFailingRestoreToolLeavesTheDatabaseAsItWasAndUsable)
+{
+    backup(backupFile("good.MDF"));
+    exec("insert into Company(Company_Name) values('现在的数据')");
+    const QString before = contents();
+    const struct
+    {
+        const char *what;
+        const char *script;
+        QString said;
+    } cases[] = {
+        {"fails at once", "[ \"$1\" = --list ] && exec \"$REAL\" \"$@\"\necho 'pg_restore: error: disk full' >&2\nexit 1\n",
+         QStringLiteral("：pg_restore: error: disk full")},
+        {"killed after restoring", "[ \"$1\" = --list ] && exec \"$REAL\" \"$@\"\n\"$REAL\" \"$@\"\nkill -9 $$\n",
+         QStringLiteral("：pg_restore异常结束")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        replaceTool("pg_restore", QString::fromLatin1(c.script));
+        dialogs().clear();
+        restore(backupFile("good.MDF"));
+        EXPECT_EQ(dialogs().lastText(), QStringLiteral("恢复数据失败，数据库未作更改") + c.said);
+        EXPECT_FALSE(dialogs().shown(RestoreDone));
+        EXPECT_EQ(contents(), before);
+        EXPECT_TRUE(databaseAcceptsConnections());
+        EXPECT_EQ(scratchDatabases(), 0);
+        EXPECT_TRUE(window().atRestore->isEnabled() && window().atClose->isEnabled());
+    }
+}
+
+TEST_F(BackupTest, AFailingBackupLeavesTheEarlierPairWhole)
+{
+    backup(backupFile("week.MDF"));
+    const QString manifest = backupFile("week.LDF");
+    const QByteArray earlier = [&] { QFile f(manifest); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    replaceTool("pg_dump", "for a; do case $a in --file=*) echo partial > \"${a#--file=}\";; esac; done\nexit 1\n");
+    dialogs().clear();
+    dialogs().answerFile(backupFile("week.MDF"));
+    dialogs().answerYes();
+    run(&TBackupFrm::atBackupExecute);
+    EXPECT_TRUE(dialogs().lastText().startsWith(QStringLiteral("备份数据失败"))) << dialogs().lastText().toStdString();
+    EXPECT_NO_THROW(DatabasePair::ofDataFile(backupFile("week.MDF")).verify());
+    QFile kept(manifest);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QDir(m_backupDir.path()).entryList(QDir::Files).size(), 2);   // no scraps
+}
+
+TEST_F(BackupTest, WhileTheWorkRunsTheWindowAnswersButItsActionsAndClosingWait)
+{
+    // pg_dump waits until the test has looked at the window (half a minute at most).
+    const QString looked = m_tools.filePath("looked");
+    replaceTool("pg_dump", QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                          "exec \"$REAL\" \"$@\"\n").arg(looked));
+    window().show();
+    struct Seen
+    {
+        bool actionsOff = false, progressShown = false, stayedOpen = false;
+        QString step;
+    } seen;
+    std::function<void()> look = [&] {
+        if (!window().pbProgress->isVisible()) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        seen.actionsOff = !window().atBackup->isEnabled() && !window().atRestore->isEnabled() && !window().atClose->isEnabled();
+        seen.progressShown = true;
+        seen.step = window().lblProgress->text();
+        window().reject();   // Esc
+        window().close();
+        seen.stayedOpen = window().isVisible();
+        touch(looked);
+    };
+    QTimer::singleShot(0, look);
+    backup(backupFile("slow.MDF"));
+    EXPECT_EQ(dialogs().lastText(), BackupDone);
+    EXPECT_TRUE(seen.progressShown);
+    EXPECT_TRUE(seen.actionsOff);
+    EXPECT_EQ(seen.step, QStringLiteral("正在备份数据……"));
+    EXPECT_TRUE(seen.stayedOpen);
+    EXPECT_FALSE(window().pbProgress->isVisible());
+    EXPECT_TRUE(window().atBackup->isEnabled() && window().atClose->isEnabled());
+}

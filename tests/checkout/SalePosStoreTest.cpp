@@ -1,0 +1,299 @@
+#include "SalePosFixture.h"
+
+#include "checkout/FetchNoteFrm.h"
+#include "checkout/GatheringFrm.h"
+#include "frame/ActionOpeners.h"
+#include "frame/Public.h"
+#include "platform/GridView.h"
+#include "platform/SqlLiteral.h"
+#include "platform/report/Report.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class SalePosStoreTest : public SalePosTest
+{
+protected:
+    void TearDown() override
+    {
+        Report::setPrintSink({});
+        qunsetenv("POS_PROGRAM_DIR");
+        SalePosTest::TearDown();
+    }
+
+    int stored(const QString &id, const QString &table)
+    {
+        return count(table, QStringLiteral("OperateMst_ID=") + Sql::quoted(id));
+    }
+
+    bool posted(const QString &id)
+    {
+        return scalar(QStringLiteral("select not Is_Hung from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toBool();
+    }
+
+    void fetchFirst()
+    {
+        WhenModal<TFetchNoteFrm>([](TFetchNoteFrm &list) { QTest::keyClick(list.cgdSingle->tableView(), Qt::Key_Return); });
+        press(Qt::Key_PageDown);
+    }
+
+    // A program folder with the ticket style of the test fixtures.
+    void useTicketStyle()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMAR_TEST_STYLES_DIR "/default.xsf"), m_programDir.filePath("default.xsf")));
+        qputenv("POS_PROGRAM_DIR", m_programDir.path().toLocal8Bit());
+        setOption(QStringLiteral("Is_SupportTicket"), QStringLiteral("true"));
+    }
+
+    QTemporaryDir m_programDir;
+};
+
+TEST_F(SalePosStoreTest, CheckoutStoresAndPostsTheSaleThenStartsTheNext)
+{
+    openWindow();
+    startSaleWith({ColaCode, TeaCode});
+    enterValue(Qt::Key_F6, QStringLiteral("90"));
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    const QString number = w().qryMaster->text("Operate_No");
+    checkout(QStringLiteral("30"));
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("单据已保存！")});
+    EXPECT_TRUE(posted(id));
+    EXPECT_EQ(scalar(QStringLiteral("select Gathering from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toDouble(), 30);
+    EXPECT_EQ(scalar(QStringLiteral("select Discount from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toDouble(), 90);
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
+    EXPECT_EQ(stockQty(Cola), -1);
+    EXPECT_EQ(stockQty(Tea), -1);
+    EXPECT_EQ(w().lblAmount->text(), QStringLiteral("0"));
+    // the next sale is open, with a new number, and counts as pending
+    EXPECT_NE(w().qryMaster->text("Operate_No"), number);
+    EXPECT_TRUE(w().qryDetail->isEmpty());
+    activate();
+    EXPECT_EQ(QApplication::focusWidget(), w().edtBarcode);
+    // F9 prints from the stored rows: the new sale has none
+    press(Qt::Key_F9);
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("没有需要打印的数据！"));
+}
+
+TEST_F(SalePosStoreTest, CancelledTenderStoresNothing)
+{
+    openWindow();
+    startSaleWith({ColaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    WhenModal<TGatheringFrm>([](TGatheringFrm &tender) { QTest::keyClick(tender.ceGatheringAmount, Qt::Key_Escape); });
+    press(Qt::Key_F12);
+    EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), 0);
+    EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+    EXPECT_EQ(w().qryDetail->recordCount(), 1);
+    EXPECT_TRUE(dialogs().texts().isEmpty());
+}
+
+TEST_F(SalePosStoreTest, ChecksRefuseALineWithoutPriceOnCheckoutAndHang)
+{
+    openWindow();
+    startSaleWith({ColaCode, CakeCode});
+    for (int key : {Qt::Key_F12, Qt::Key_PageUp}) {
+        press(key);
+        EXPECT_EQ(dialogs().lastText(), QStringLiteral("价格必须大于零！")) << key;
+        EXPECT_EQ(w().qryDetail->recNo(), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("OperateMst")), 0);
+    enterValue(Qt::Key_F4, QStringLiteral("6"));
+    checkout();
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+    EXPECT_EQ(stockQty(Cake), -1);
+}
+
+// A refused posting rolls back the lines with it; the sale stays editable and goes through
+// once the cause is mended.
+TEST_F(SalePosStoreTest, RefusedPostingLeavesTheSaleEditableForARetry)
+{
+    openWindow();
+    startSaleWith({ColaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    exec(QStringLiteral("update Department set Department_ID='{GONE}' where Department_ID=") + Sql::quoted(Dept));
+    checkout(QStringLiteral("20"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据的仓库不存在，无法结算！"));
+    EXPECT_FALSE(dialogs().shown(QStringLiteral("单据已保存！")));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), 0);
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 0);
+    EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+    EXPECT_EQ(w().qryMaster->number("Gathering"), 0);
+    EXPECT_EQ(w().lblAmount->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w().atSave->isEnabled());
+    EXPECT_TRUE(w().edtBarcode->isEnabled());
+    exec(QStringLiteral("update Department set Department_ID=%1 where Department_ID='{GONE}'").arg(Sql::quoted(Dept)));
+    scan(TeaCode);
+    checkout();
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+    EXPECT_TRUE(posted(id));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
+}
+
+// The connection dies between the change sets and the posting: nothing of the sale is in the
+// database, the cashier is told so in the system's words, and the sale can be stored again.
+TEST_F(SalePosStoreTest, KilledConnectionDuringCheckoutLeavesNothingAndAllowsARetry)
+{
+    exec(QStringLiteral("create table KillNext(x integer); insert into KillNext values(1);"
+                        "alter function usp_BaseOperate(varchar) rename to usp_BaseOperate_Real;"
+                        "create function usp_BaseOperate(p_OperateMstID varchar) returns table (Status text)"
+                        " language plpgsql as $$ begin"
+                        "  if exists (select 1 from KillNext) then"
+                        "    perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5);"
+                        "  end if;"
+                        "  return query select * from usp_BaseOperate_Real(p_OperateMstID);"
+                        " end $$;"));
+    openWindow();
+    startSaleWith({ColaCode, TeaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    checkout(QStringLiteral("50"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
+    EXPECT_FALSE(dialogs().shown(QStringLiteral("单据已保存！")));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), 0);
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 0);
+    EXPECT_EQ(count(QStringLiteral("Store")), 0);
+    EXPECT_EQ(w().qryDetail->recordCount(), 2);
+    EXPECT_TRUE(PublicObj->HasPendingChanges(w().qryMaster.get()));
+    EXPECT_TRUE(PublicObj->HasPendingChanges(w().qryDetail.get()));
+    EXPECT_TRUE(w().atSave->isEnabled());
+
+    exec(QStringLiteral("delete from KillNext"));
+    checkout(QStringLiteral("50"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+    EXPECT_TRUE(posted(id));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
+    EXPECT_EQ(stockQty(Cola), -1);
+}
+
+TEST_F(SalePosStoreTest, HungSaleIsFetchedEditedAndPosted)
+{
+    openWindow();
+    startSaleWith({ColaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    const QString number = w().qryMaster->text("Operate_No");
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已挂起！"));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 1);
+    EXPECT_FALSE(posted(id));
+    EXPECT_EQ(stockQty(Cola), 0);
+    EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+
+    fetchFirst();
+    EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+    EXPECT_EQ(w().qryMaster->text("Operate_No"), number);
+    // a fetched sale without changes closes without a question
+    EXPECT_FALSE(PublicObj->HasPendingChanges(w().qryMaster.get()) || PublicObj->HasPendingChanges(w().qryDetail.get()));
+    scan(TeaCode);
+    checkout();
+    EXPECT_TRUE(posted(id));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select Operate_No from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toString(), number);
+    dialogs().clear();
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("没有挂起的单据！"));
+}
+
+// Two tills hold the same hung sale; the other one posts it first.
+TEST_F(SalePosStoreTest, SaleAlreadyPostedByAnotherTillIsRefusedAndLeftAsItIs)
+{
+    openWindow();
+    startSaleWith({ColaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    press(Qt::Key_PageUp);
+    fetchFirst();
+    ASSERT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+    exec(QStringLiteral("begin; update OperateMst set Gathering=10 where OperateMst_ID=%1;"
+                        " select * from usp_BaseOperate(%1); commit;").arg(Sql::quoted(id)));
+    ASSERT_TRUE(posted(id));
+    scan(TeaCode);
+    checkout(QStringLiteral("99"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("操作失败，此单据已结算！"));
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("操作失败，此单据已结算！"));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Gathering from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toDouble(), 10);
+    EXPECT_EQ(stockQty(Cola), -1);
+    EXPECT_EQ(stockQty(Tea), 0);
+    EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+}
+
+TEST_F(SalePosStoreTest, TicketIsPrintedFromTheStoredSale)
+{
+    useTicketStyle();
+    const QString pdf = m_programDir.filePath("ticket.pdf");
+    PrintOptions options;
+    Report::setPrintSink([&](const Report &report) {
+        options = report.printOptions();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QPdfWriter writer(pdf);
+        ReportPainter::paintAll(writer, report.prepared());
+    });
+    openWindow();
+    startSaleWith({ColaCode, TeaCode});
+    checkout();
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+    EXPECT_FALSE(options.showDialog);
+    EXPECT_EQ(options.printer, QStringLiteral("Default"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains(QStringLiteral("可乐"))) << content.toStdString();
+    EXPECT_TRUE(content.contains(QStringLiteral("绿茶"))) << content.toStdString();
+}
+
+// The sale is stored before the ticket prints: a failed ticket says so and the next sale starts.
+TEST_F(SalePosStoreTest, FailedTicketSaysTheSaleIsStoredAndGoesOn)
+{
+    struct Case
+    {
+        const char *what;
+        bool style;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no style", false, QStringLiteral("打印风格文件default.xsf不存在，无法打印！")},
+        {"no printer", true, QStringLiteral("找不到打印机，无法打印！")},
+    };
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setOption(QStringLiteral("Is_SupportTicket"), QStringLiteral("true"));
+        qputenv("POS_PROGRAM_DIR", m_programDir.path().toLocal8Bit());
+        QFile::remove(m_programDir.filePath("default.xsf"));
+        if (c.style)
+            useTicketStyle();
+        openWindow();
+        startSaleWith({ColaCode});
+        const QString id = w().qryMaster->text("OperateMst_ID");
+        checkout();
+        EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存，但小票打印失败：") + c.reason);
+        EXPECT_TRUE(posted(id));
+        EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+        EXPECT_TRUE(w().atSave->isEnabled());
+        dialogs().answerYes();
+        closeWindow();
+    }
+}
+
+TEST_F(SalePosStoreTest, BackOfficeOpensTheCheckoutModally)
+{
+    bool modal = false;
+    WhenModal<TSalePOSFrm>([&](TSalePOSFrm &window) {
+        modal = window.isModal();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    ActionOpeners::open(QStringLiteral("atSalePos"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(SalePOSFrm, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+#include "support/DbTest.h"
+#include "support/TestDatabase.h"
+
+#include "platform/AppException.h"
+#include "platform/DatabasePair.h"
+#include "platform/Settings.h"
+#include "platform/SqlLiteral.h"
+#include "setup/WageConfigFrm.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+const QString Connected = QStringLiteral("连接数据库成功！");
+
+// The tool in a program folder of its own, on the test's server and database.
+class SerconTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        qputenv("POS_PROGRAM_DIR", m_toolDir.path().toLocal8Bit());
+        m_window = std::make_unique<TWageConfigFrm>();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        qunsetenv("POS_PROGRAM_DIR");
+        DbTest::TearDown();
+    }
+
+    TWageConfigFrm &window() { return *m_window; }
+
+    static QString port() { return TestDatabase::serverName().section(QLatin1Char('\\'), 1); }
+    // This computer's server, named as a shop names it.
+    static QString localName() { return QSysInfo::machineHostName().toUpper() + QLatin1Char('\\') + port(); }
+
+    // Presses a button as the user does: a refusal ends in the error box.
+    void press(void (TWageConfigFrm::*button)(), const QString &serverName)
+    {
+        window().edtComputerName->setText(serverName);
+        try {
+            (window().*button)();
+        } catch (const AppException &error) {
+            Dialogs::error(error.message());
+        }
+    }
+
+    bool exists(const QString &database) const
+    {
+        Connection admin;
+        admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        return !admin.query(QStringLiteral("select 1 from pg_database where datname = ") + Sql::quoted(database))->isEmpty();
+    }
+
+    QString companyName() const
+    {
+        Connection db;
+        db.setParams(TestDatabase::params(databaseName()));
+        return db.query(QStringLiteral("select Company_Name from Company"))->value(0).toString();
+    }
+
+    QString toolFile(const QString &name) const { return m_toolDir.filePath(name); }
+
+    QTemporaryDir m_toolDir;
+    std::unique_ptr<TWageConfigFrm> m_window;
+};
+
+} // namespace
+
+TEST_F(SerconTest, DetachThenAttachOnThisComputerKeepsTheData)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    Connection till;
+    till.setParams(TestDatabase::params(databaseName()));
+    till.open();
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    ASSERT_EQ(dialogs().lastText(), QStringLiteral("已断开与数据库的连接！"));
+    EXPECT_FALSE(exists(databaseName()));
+    EXPECT_THROW(till.query("select 1"), DbException);   // the till was cut off before the archive
+    EXPECT_NO_THROW(DatabasePair(toolFile("velmarERP_Data.MDF"), toolFile("velmarERP_Log.LDF")).verify());
+    EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());   // unchanged
+
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    ASSERT_EQ(dialogs().lastText(), Connected);
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));
+    // The server name is the computer's: written to its settings, no longer hidden by the user's.
+    EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), localName());
+    QSettings system(Settings::systemFileName(), QSettings::IniFormat);
+    EXPECT_EQ(system.value(Settings::ServerNameKey).toString(), localName());
+
+    // With the database there, connecting only reports success.
+    QFile::remove(toolFile("velmarERP_Data.MDF"));
+    dialogs().clear();
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+}
+
+TEST_F(SerconTest, AFailedDetachLeavesTheDatabaseWhereItWasAndOpen)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    QTemporaryDir noTools;
+    Settings::setValue(Settings::PgBinDirKey, noTools.path());
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    Settings::setValue(Settings::PgBinDirKey, QString());
+    EXPECT_TRUE(dialogs().lastText().startsWith(QStringLiteral("找不到数据库工具pg_dump"))) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(exists(databaseName()));
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));   // reachable under its name
+    EXPECT_FALSE(QFile::exists(toolFile("velmarERP_Data.MDF")));
+    EXPECT_FALSE(QFile::exists(toolFile("velmarERP_Log.LDF")));
+}
+
+TEST_F(SerconTest, AMissingDatabaseIsAttachedOnlyOnThisComputerAndOnlyFromBothFiles)
+{
+    Settings::setValue(Settings::DatabaseKey, databaseName() + QStringLiteral("_new"));
+    const QString newDatabase = databaseName() + QStringLiteral("_new");
+    const struct
+    {
+        const char *what;
+        QString serverName;
+        QStringList files;
+        QString message;
+    } cases[] = {
+        {"alias of this computer", QStringLiteral("LOCALHOST\\") + port(), {},
+         QStringLiteral("数据库服务器LOCALHOST\\") + port() + QStringLiteral("未配置好！")},
+        {"no files", localName(), {}, QStringLiteral("找不到数据库文件velmarERP_Data.MDF，无法自动配置数据库！")},
+        {"data file only", localName(), {"velmarERP_Data.MDF"},
+         QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！")},
+        {"log file only", localName(), {"velmarERP_Log.LDF"},
+         QStringLiteral("找不到数据库文件velmarERP_Data.MDF，无法自动配置数据库！")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : {QStringLiteral("velmarERP_Data.MDF"), QStringLiteral("velmarERP_Log.LDF")})
+            QFile::remove(toolFile(name));
+        for (const QString &name : c.files) {
+            QFile file(toolFile(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, c.serverName);
+        EXPECT_EQ(dialogs().texts(), QStringList{c.message});
+        EXPECT_FALSE(exists(newDatabase));
+        EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());
+    }
+}
+
+TEST_F(SerconTest, AnExistingDatabaseThatFailsTheTestIsReportedAndNeverReplaced)
+{
+    DatabaseTools::backup(TestDatabase::params(databaseName()),
+                          DatabasePair(toolFile("velmarERP_Data.MDF"), toolFile("velmarERP_Log.LDF")));
+    exec("insert into Unit(Unit_Name) values('箱')");
+    exec("alter table Company rename to CompanyGone");
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_TRUE(dialogs().lastText().contains("company"))
+        << dialogs().lastText().toStdString();
+    EXPECT_NE(dialogs().lastText(), Connected);
+    EXPECT_EQ(count("Unit"), 1);   // still the database it was
+    EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());
+}
+
+TEST_F(SerconTest, DetachingIsRefusedForAnotherComputerBeforeAnyConnection)
+{
+    for (const QString &name : {QStringLiteral("LOCALHOST"), QStringLiteral("."), QStringLiteral("(LOCAL)"),
+                                QStringLiteral("SERVER-ELSEWHERE\\") + QSysInfo::machineHostName().toUpper()}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs().clear();
+        press(&TWageConfigFrm::btnDisconnectClick, name);
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("数据库服务器不在本地计算机，不允许进行断开操作")});
+        EXPECT_FALSE(window().adocnt.isOpen());
+    }
+    EXPECT_TRUE(exists(databaseName()));
+    for (const QString &name : {QSysInfo::machineHostName().toUpper(), localName(),
+                                QSysInfo::machineHostName().toUpper() + QStringLiteral("\\SQLEXPRESS")}) {
+        window().edtComputerName->setText(name);
+        EXPECT_TRUE(window().IsLocal()) << name.toStdString();
+    }
+}
+
+TEST_F(SerconTest, TheFirstStartRecordsThisComputerForEveryUserAndTypingIsUpperCase)
+{
+    m_window.reset();
+    QFile::remove(Settings::fileName());
+    QFile::remove(Settings::systemFileName());
+    m_window = std::make_unique<TWageConfigFrm>();
+    EXPECT_EQ(window().edtComputerName->text(), QSysInfo::machineHostName().toUpper());
+    QSettings system(Settings::systemFileName(), QSettings::IniFormat);
+    EXPECT_EQ(system.value(Settings::ServerNameKey).toString(), QSysInfo::machineHostName());
+    EXPECT_FALSE(QFile::exists(Settings::fileName()));
+
+    window().edtComputerName->clear();
+    QTest::keyClicks(window().edtComputerName, "shop\\pos");
+    EXPECT_EQ(window().edtComputerName->text(), "SHOP\\POS");
+}
+
+TEST_F(SerconTest, TheProgramStartsOffscreen)
+{
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", config.filePath("user"));
+    env.insert("POS_SYSTEM_CONFIG_DIR", config.filePath("system"));
+    QProcess sercon;
+    sercon.setProcessEnvironment(env);
+    sercon.start(QStringLiteral(SERCON_PROGRAM), {});
+    ASSERT_TRUE(sercon.waitForStarted());
+    // Its start records the computer's name; then it waits for the user.
+    const QString written = config.filePath("system/VelmarPOS/POS.ini");
+    for (int i = 0; i < 300 && !QFile::exists(written) && sercon.state() == QProcess::Running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(sercon.state(), QProcess::Running) << sercon.readAllStandardError().toStdString();
+    sercon.kill();
+    sercon.waitForFinished();
+}
+
+TEST(MachineSettingsTest, TheUsersValueComesFirstAndTheComputersIsWrittenWhereItMayBe)
+{
+    const QByteArray systemDir = qgetenv("POS_SYSTEM_CONFIG_DIR");
+    QFile::remove(Settings::fileName());
+    QFile::remove(Settings::systemFileName());
+    const QString key = QStringLiteral("POS/ServerName");
+
+    Settings::setMachineValue(key, "SHOP");
+    EXPECT_EQ(Settings::value(key).toString(), "SHOP");
+    Settings::setValue(key, "MINE");   // a user's own choice hides the computer's
+    EXPECT_EQ(Settings::value(key).toString(), "MINE");
+    Settings::setMachineValue(key, "SHOP2");
+    EXPECT_EQ(Settings::value(key).toString(), "SHOP2");
+
+    // A computer's file that cannot be written: the user's own takes the value.
+    qputenv("POS_SYSTEM_CONFIG_DIR", "/dev/null/velmar");
+    Settings::setMachineValue(key, "SHOP3");
+    EXPECT_EQ(Settings::value(key).toString(), "SHOP3");
+    QSettings user(Settings::fileName(), QSettings::IniFormat);
+    EXPECT_EQ(user.value(key).toString(), "SHOP3");
+    qputenv("POS_SYSTEM_CONFIG_DIR", systemDir);
+    QFile::remove(Settings::fileName());
+    QFile::remove(Settings::systemFileName());
+}
