@@ -69,3 +69,12 @@ bool runGuarded(const std::function<void()> &step)
     }
     return false;
 }
+
+void runAfterFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+        // The caller's own failure is reported instead.
+    }
+}

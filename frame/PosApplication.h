@@ -28,3 +28,7 @@ public:
 // Runs a step whose errors are shown and do not stop the caller (creation handlers).
 // Returns false when the step raised an error.
 bool runGuarded(const std::function<void()> &step);
+
+// Runs a clean-up step (a refresh) after a failure the caller raises next: that failure is the
+// one the user must read, so an error of the clean-up itself is dropped.
+void runAfterFailure(const std::function<void()> &step);

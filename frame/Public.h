@@ -5,6 +5,7 @@
 
 class GridView;
 class Recordset;
+struct FieldDef;
 class QWidget;
 
 // The program's shared state: who is logged in to which warehouse, the company name, the
@@ -56,6 +57,8 @@ public:
     bool LocateText(Recordset &dataSet, const QString &fieldName, const QString &value);
     // Columns that grids built from data and the condition dialog leave out.
     bool IsLeftOutColumn(const QString &fieldName) const;
+    // A GUID key: a text column whose name ends in _ID; left out of grids and the condition dialog.
+    static bool IsKeyColumn(const FieldDef &field);
 
     // Look-ups and devices
     double GetMaterialPrice(const QString &materialID, unsigned priceClass);

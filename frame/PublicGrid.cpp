@@ -42,11 +42,6 @@ void offerToOpen(const QStringList &paths)
                                    .arg(QDir::toNativeSeparators(path)));
 }
 
-bool isGuidColumn(const FieldDef &field)
-{
-    return field.type == FieldType::String && field.name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive);
-}
-
 // The Latin letters in upper case, every other character as it is.
 QString latinUpper(const QString &text)
 {
@@ -116,6 +111,11 @@ void TPublic::ApplyColumnCaptions(const Recordset *translateQuery, Recordset *da
     }
 }
 
+bool TPublic::IsKeyColumn(const FieldDef &field)
+{
+    return field.type == FieldType::String && field.name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive);
+}
+
 bool TPublic::IsLeftOutColumn(const QString &fieldName) const
 {
     const QString name = fieldName.toUpper();
@@ -133,7 +133,7 @@ void TPublic::BuildGridColumns(GridView *view)
         view->clearColumns();   // a grid showing every field has no chosen columns yet
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const FieldDef &field = rs.field(i);
-        if (!IsLeftOutColumn(field.name) && !isGuidColumn(field) && !view->hasColumn(field.name))
+        if (!IsLeftOutColumn(field.name) && !IsKeyColumn(field) && !view->hasColumn(field.name))
             view->addColumn(field.name, rs.displayLabel(i));
     }
     view->bestFit();

@@ -261,12 +261,21 @@ void TQueryFrm::BuildCondition(const Recordset *query, QString &condition)
     m_query = nullptr;
 }
 
+// The columns a user can read: keys are left out, and where the caller's columns carry captions,
+// so are the columns without one (their raw field names mean nothing to a user).
 void TQueryFrm::collectLabels()
 {
     m_labels.clear();
+    const auto captioned = [this](int i) {
+        return m_query->displayLabel(i).compare(m_query->field(i).name, Qt::CaseInsensitive) != 0;
+    };
+    bool anyCaption = false;
+    for (int i = 0; i < m_query->fieldCount() && !anyCaption; ++i)
+        anyCaption = captioned(i);
     for (int i = 0; i < m_query->fieldCount(); ++i) {
         const FieldDef &field = m_query->field(i);
-        if (!PublicObj->IsLeftOutColumn(field.name) && kindOf(field.type) != ValueKind::Unsupported)
+        if (!PublicObj->IsLeftOutColumn(field.name) && !TPublic::IsKeyColumn(field)
+            && kindOf(field.type) != ValueKind::Unsupported && (!anyCaption || captioned(i)))
             m_labels << m_query->displayLabel(i);
     }
     m_fieldChoices->setChoices(m_labels);

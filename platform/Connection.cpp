@@ -55,11 +55,11 @@ QVariant parseValue(FieldType type, const char *text, int length)
     case FieldType::Boolean:
         return text[0] == 't';
     case FieldType::Integer:
-        return QByteArray(text, length).toInt();
+        return QByteArrayView(text, length).toInt();
     case FieldType::BigInt:
-        return QByteArray(text, length).toLongLong();
+        return QByteArrayView(text, length).toLongLong();
     case FieldType::Double:
-        return QByteArray(text, length).toDouble();
+        return QByteArrayView(text, length).toDouble();
     case FieldType::Date:
         return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
     case FieldType::DateTime: {

@@ -30,15 +30,30 @@ void GridPrinter::paint(QPrinter *printer)
     const QRect area(0, 0, page.width(), page.height());
     const QList<int> columns = m_grid.visibleColumns();
 
-    // Screen widths scaled to the printer; shrunk to the page width when asked.
+    // Screen widths scaled to the printer, never narrower than the bold caption or the footer
+    // sum printed in them; shrunk to the page width when asked.
     const double screenToPrinter = printer->resolution() / 96.0;
+    QFont plain = painter.font();
+    plain.setPointSizeF(9);
+    QFont bold = plain;
+    bold.setBold(true);
+    const QFontMetricsF plainMetrics(plain, printer);
+    const QFontMetricsF boldMetrics(bold, printer);
+    const double padding = plainMetrics.height() * 1.5 / 3 + 2;
+    QList<double> natural;
     double total = 0;
-    for (int column : columns)
-        total += m_grid.columnWidth(column) * screenToPrinter;
+    for (int column : columns) {
+        double width = std::max(m_grid.columnWidth(column) * screenToPrinter,
+                                boldMetrics.horizontalAdvance(m_grid.caption(column)) + padding);
+        if (m_showFooters && m_grid.hasFooter())
+            width = std::max(width, boldMetrics.horizontalAdvance(m_grid.footerText(column)) + padding);
+        natural << width;
+        total += width;
+    }
     const double scale = m_shrink && total > area.width() ? area.width() / total : 1.0;
     QList<int> widths;
-    for (int column : columns)
-        widths << int(m_grid.columnWidth(column) * screenToPrinter * scale);
+    for (double width : natural)
+        widths << int(width * scale);
 
     QFont cellFont = painter.font();
     cellFont.setPointSizeF(9 * std::max(scale, 0.5));

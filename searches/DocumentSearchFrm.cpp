@@ -466,11 +466,11 @@ void TDocumentSearchFrm::runDocumentProcedure(const QString &question, const QSt
         result->first();
         status = result->text(QStringLiteral("Status"));
     } catch (...) {
-        RefreshQuery(documentId);
+        runAfterFailure([&] { RefreshQuery(documentId); });
         throw;
     }
     if (!status.isEmpty()) {
-        RefreshQuery(documentId);
+        runAfterFailure([&] { RefreshQuery(documentId); });
         throw AppException(status);
     }
     Dialogs::info(notice, this);

@@ -221,11 +221,11 @@ void TSingleSearchFrm::Delete()
         result->first();
         status = result->text(QStringLiteral("Status"));
     } catch (...) {
-        Reopen(keyValue);
+        runAfterFailure([&] { Reopen(keyValue); });
         throw;
     }
     if (!status.isEmpty()) {
-        Reopen(keyValue);
+        runAfterFailure([&] { Reopen(keyValue); });
         throw AppException(status);
     }
     Dialogs::info(QStringLiteral("单据已删除"), this);

@@ -186,6 +186,11 @@ ReportDesigner::ReportDesigner(Report &report, const DesignerSettings &settings,
     layout->setMenuBar(toolbar);
     layout->addWidget(splitter);
     buildActions();
+    // Enter in a field ends the typing; it must not press a button (the first would add a band).
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     reloadAll();
 }
 

@@ -32,7 +32,8 @@ protected:
         DbTest::SetUp();
         exec("create table x (Material_No citext, Material_Name varchar(60), Qty numeric(19,6),"
              " Num integer, Is_Deleted boolean, Create_Time timestamp(0), Flow_No varchar(20),"
-             " Color citext, Spec citext, Record_Number integer, Is_Hung boolean, Photo bytea)");
+             " Color citext, Spec citext, Record_Number integer, Is_Hung boolean, Photo bytea,"
+             " OperateMst_ID varchar(38), Operate_Type citext)");
         exec("insert into x(Material_No, Material_Name, Qty, Num, Is_Deleted, Create_Time) values"
              " ('A12', '苹果', 3, 1, false, '2008-3-5 9:07:00'),"
              " ('B7', 'O''Brien', 8, 2, true, '2008-3-6 0:00:00'),"
@@ -274,4 +275,23 @@ TEST_F(QueryFrmTest, ShortcutsRunTheActionsFromTheGrid)
     EXPECT_EQ(rows, expected);
     EXPECT_TRUE(openAfterFind);
     EXPECT_EQ(condition, "material_no = ''");
+}
+
+// Keys are never offered; a dataset without any captions offers its other columns by name.
+TEST_F(QueryFrmTest, KeysAreNeverOfferedAndUncaptionedDatasetsOfferTheirNames)
+{
+    const RecordsetPtr plain = DataManage->OpenQuery("select OperateMst_ID, Operate_Type, Qty from x");
+    QStringList offered;
+    QTimer::singleShot(0, QueryFrm, [&] {
+        const QModelIndex fieldCell = QueryFrm->dtvShow->model()->index(0, 1);
+        QueryFrm->dtvShow->setCurrentIndex(fieldCell);
+        QueryFrm->dtvShow->edit(fieldCell);
+        if (auto *box = qobject_cast<QComboBox *>(QueryFrm->dtvShow->indexWidget(fieldCell)))
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+        QueryFrm->reject();
+    });
+    QString condition;
+    QueryFrm->BuildCondition(plain.get(), condition);
+    EXPECT_EQ(offered, (QStringList{"operate_type", "qty"}));
 }

@@ -5,6 +5,8 @@
 #include "platform/report/ReportDesigner.h"
 
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <QTemporaryDir>
 
@@ -259,4 +261,30 @@ TEST(ReportDesigner, PageEditsKeepTheLayoutLoadable)
     Report loaded;
     EXPECT_NO_THROW(loaded.loadFromFile(path));
     EXPECT_EQ(loaded.layout().toJson(), report.layout().toJson());
+}
+
+// Enter in any field of the designer ends the typing and adds nothing.
+TEST(ReportDesigner, EnterInAFieldAddsNoBandOrObject)
+{
+    Report report;
+    report.layout().bands.append(ReportBand{BandType::Summary, {}, 8, {ReportObject{}}});
+    ReportDesigner designer(report, DesignerSettings{});
+    designer.show();
+    const QList<QWidget *> fields = [&] {
+        QList<QWidget *> list;
+        for (QLineEdit *edit : designer.findChildren<QLineEdit *>())
+            list << edit;
+        for (QAbstractSpinBox *box : designer.findChildren<QAbstractSpinBox *>())
+            list << box;
+        return list;
+    }();
+    ASSERT_FALSE(fields.isEmpty());
+    for (QWidget *field : fields) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+    }
+    ASSERT_EQ(report.layout().bands.size(), 1);
+    EXPECT_EQ(report.layout().bands.at(0).objects.size(), 1);
+    EXPECT_TRUE(designer.isVisible());
 }

@@ -259,3 +259,20 @@ TEST_F(PaymentSearchTest, RePricingRecordsStayInTheLoginWarehouse)
 }
 
 } // namespace
+
+// A refusal of the delete procedure followed by a failing reread of the list: the refusal is
+// what the user reads.
+TEST_F(PaymentSearchTest, ARefusalIsShownWhenTheFollowingRereadFailsToo)
+{
+    const QString older = payIn(10, 0, 30);
+    payIn(15, 0, 5);
+    TSingleSearchFrm *w = ShowMdiChild(PayInSearchFrm);
+    ASSERT_EQ(browse(w, QDate::currentDate(), QDate::currentDate()), "");
+    select(w, older);
+    exec("update Options set Is_CancelinOrder=true");
+    exec("alter view uv_PayIn rename to uv_PayIn_Gone");
+    dialogs().answerYes();
+    EXPECT_EQ(failure(w->atDelete), "请按业务发生的顺序取消单据！");
+    EXPECT_EQ(count("Pay"), 2);
+}
+
