@@ -1,12 +1,11 @@
 #include "platform/AppException.h"
+#include "platform/QtTranslations.h"
 #include "platform/UiHooks.h"
 #include "setup/WageConfigFrm.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTranslator>
 
 namespace {
 
@@ -46,9 +45,7 @@ int main(int argc, char **argv)
 {
     SerconApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("配置数据库"));
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    loadQtTranslations();
     UiHooks::setErrorReporter(&showError);
     UiHooks::setNotifier(&showNotice);
 
