@@ -140,6 +140,71 @@ void addSearchCases(QList<Case> &cases, const QString &dept)
     }
 }
 
+// ---------------------------------------------------------------- transfers and the cash book
+
+void addTransferCases(QList<Case> &cases, const QString &dept)
+{
+    const struct { const char *name; const char *view; const char *code; } kinds[] = {
+        {"transfer-out", "uv_TransferOut", "DB"}, {"transfer-in", "uv_TransferIn", "DR"}};
+    const QString condition = searchCondition(YearData::MonthFrom, YearData::MonthTo);
+    const QString where = QStringLiteral(" where m.Code_Type = '%1' and m.Department_ID = %2 and m.Operate_Date >= '%3'"
+                                         " and m.Operate_Date <= '%4'");
+    const QString head = QStringLiteral(
+        "m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No, m.Operate_Date,"
+        " m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name");
+    const QString warehouses = QStringLiteral(" left join Department d on d.Department_ID = m.Department_ID"
+                                              " left join Department t on t.Department_ID = m.TransferDept_ID");
+    for (const auto &k : kinds) {
+        const QString kindWhere = where.arg(QLatin1String(k.code), dept, QLatin1String(YearData::MonthFrom),
+                                            QLatin1String(YearData::MonthTo));
+        cases.append({QStringLiteral("%1 search one month, layered").arg(QLatin1String(k.name)),
+                      QStringLiteral(" select * from %1Mst where Department_ID=%2 and (%3) order by Operate_No desc")
+                          .arg(QLatin1String(k.view), dept, condition),
+                      QStringLiteral("select ") + head
+                          + QStringLiteral(", coalesce((select sum(x.Qty) from OperateDtl x where x.OperateMst_ID = m.OperateMst_ID), 0),"
+                                           " coalesce((select sum(x.Amount) from OperateDtl x where x.OperateMst_ID = m.OperateMst_ID), 0),"
+                                           " m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time from OperateMst m")
+                          + warehouses + kindWhere + QStringLiteral(" order by m.Operate_No desc")});
+        cases.append({QStringLiteral("%1 search one month, detailed").arg(QLatin1String(k.name)),
+                      QStringLiteral(" select * from %1Full where Department_ID=%2 and (%3) order by Operate_No desc, Record_Number")
+                          .arg(QLatin1String(k.view), dept, condition),
+                      QStringLiteral("select ") + head
+                          + QStringLiteral(", m.Operator, l.OperateDtl_ID, l.Material_ID, l.Record_Number, mt.Material_No,"
+                                           " mt.Material_Name, u.Unit_Name, l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark,"
+                                           " m.Creator, m.Create_Time from OperateMst m join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID"
+                                           " left join Material mt on mt.Material_ID = l.Material_ID left join Unit u on u.Unit_ID = l.Unit_ID")
+                          + warehouses + kindWhere + QStringLiteral(" order by m.Operate_No desc, l.Record_Number")});
+    }
+}
+
+void addCashCases(QList<Case> &cases)
+{
+    const QString condition = searchCondition(YearData::MonthFrom, YearData::MonthTo);
+    cases.append({QStringLiteral("cash search one month"),
+                  QStringLiteral("select * from uv_Cash Where %1 order by Create_Time").arg(condition),
+                  QStringLiteral("select Cash_ID, Operate_Date, Summary, case when Direction = 1 then Amount else 0 end,"
+                                 " case when Direction = -1 then Amount else 0 end, Remark, Creator, Create_Time,"
+                                 " case when Direction = 1 then '现金收入' else '现金支出' end from Cash where %1"
+                                 " order by Create_Time").arg(condition)});
+    // Per cashier and day: the posted sales of the till (with the amount tendered) and the cash.
+    cases.append({QStringLiteral("cashier results one month"),
+                  QStringLiteral("select * from uv_SellerTotal Where %1 order by Begin_Time").arg(condition),
+                  QStringLiteral(
+                      "select Creator, Operate_Date, min(t), max(t), sum(q), sum(a), sum(i), sum(o), sum(a) + sum(i) - sum(o) from ("
+                      " select m.Creator, m.Operate_Date, m.Create_Time as t, coalesce(sum(l.Qty), 0) as q,"
+                      " coalesce(sum(l.Amount), 0) * m.Discount / 100 as a, 0 as i, 0 as o"
+                      " from OperateMst m left join OperateDtl l on l.OperateMst_ID = m.OperateMst_ID"
+                      " where m.Code_Type = 'XF' and not m.Is_Hung and m.Gathering is not null and %1 group by m.OperateMst_ID"
+                      " union all select Creator, Operate_Date, Create_Time, 0, 0, case when Direction = 1 then Amount else 0 end,"
+                      " case when Direction = -1 then Amount else 0 end from Cash where %2) x"
+                      " group by Creator, Operate_Date order by min(t)")
+                      .arg(searchCondition(YearData::MonthFrom, YearData::MonthTo).replace(QStringLiteral("Operate_Date"),
+                                                                                            QStringLiteral("m.Operate_Date")),
+                           condition)});
+    cases.append({QStringLiteral("cash income dialog: summary list"),
+                  QStringLiteral("Select Summary from Cash where Direction=1"), {}});
+}
+
 // ---------------------------------------------------------------- order searches
 
 QString orderDone(const QString &code)
@@ -212,16 +277,15 @@ QString partnerPlain(const QString &type, const QString &code, bool costs, const
     const QString f = QStringLiteral("date '%1'").arg(QLatin1String(from));
     const QString t1 = QStringLiteral("date '%1' + 1").arg(QLatin1String(to));
     QString sql = QStringLiteral(
-        "with docs as (select m.Customer_ID, m.Operate_Date, s.Amount * coalesce(m.Discount, 100) / 100 as Amount,"
-        " case when coalesce(m.Is_Cash, false) then s.Amount * coalesce(m.Discount, 100) / 100 else 0 end as Paid,"
-        " s.Real_Cost, s.Std_Cost from OperateMst m cross join lateral (select coalesce(sum(d.Amount), 0) as Amount,"
+        "with s as (select m.Customer_ID, m.Operate_Date >= %3 as In_Range, coalesce(m.Is_Cash, false) as Is_Cash,"
+        " coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100 as Amount,"
         " sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) as Real_Cost, sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) as Std_Cost"
-        " from OperateDtl d left join Material t on t.Material_ID = d.Material_ID where d.OperateMst_ID = m.OperateMst_ID) s"
-        " where m.Is_Hung = false and m.Code_Type = '%1' and m.Operate_Date < %2),"
-        " per as (select Customer_ID, sum(Amount - Paid) filter (where Operate_Date < %3) as Before_Docs,"
-        " sum(Amount) filter (where Operate_Date >= %3) as Trade, sum(Paid) filter (where Operate_Date >= %3) as Paid,"
-        " sum(Real_Cost) filter (where Operate_Date >= %3) as Real_Cost, sum(Std_Cost) filter (where Operate_Date >= %3) as Std_Cost"
-        " from docs group by Customer_ID),"
+        " from OperateMst m left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID left join Material t on t.Material_ID = d.Material_ID"
+        " where m.Is_Hung = false and m.Code_Type = '%1' and m.Operate_Date < %2"
+        " and (m.Operate_Date >= %3 or not coalesce(m.Is_Cash, false)) group by m.OperateMst_ID),"
+        " per as (select Customer_ID, sum(Amount) filter (where not In_Range) as Before_Docs, sum(Amount) filter (where In_Range) as Trade,"
+        " sum(Amount) filter (where In_Range and Is_Cash) as Paid, sum(Real_Cost) filter (where In_Range) as Real_Cost,"
+        " sum(Std_Cost) filter (where In_Range) as Std_Cost from s group by Customer_ID),"
         " pays as (select Customer_ID, sum(Amount) filter (where Pay_Date < %3) as Before_Pay,"
         " sum(Amount) filter (where Pay_Date >= %3 and Pay_Date < %2) as Pay from Pay group by Customer_ID),"
         " f as (select c.Customer_No, c.Customer_Name, coalesce(c.Is_Deleted, false) as Is_Deleted,"
@@ -324,8 +388,15 @@ void addListCases(QList<Case> &cases, const QString &dept)
         " m.Start_Date, m.Finish_Date, m.Promotion_Price, m.Singer, m.Remark, m.Is_Deleted, m.Material_Type"
         " from Material m left join TypeTree t on t.TypeTree_ID = m.TypeTree_ID left join Unit u on u.Unit_ID = m.Unit_ID"
         " where not coalesce(m.Is_Deleted, false)");
-    cases.append({QStringLiteral("document window: material list"), QStringLiteral("select * from uv_Material order by Material_No"),
-                  material + QStringLiteral(" order by m.Material_No")});
+    const QString listColumns = QStringLiteral(
+        "Material_ID, Material_No, Material_Name, Unit_ID, Unit_Name, Std_Price, Wholesale_Price, Wholesale1_Price,"
+        " Wholesale2_Price, Wholesale3_Price");
+    cases.append({QStringLiteral("document window: material list"),
+                  QStringLiteral("select ") + listColumns + QStringLiteral(" from uv_Material order by Material_No"),
+                  QStringLiteral("select m.Material_ID, m.Material_No, m.Material_Name, m.Unit_ID, u.Unit_Name, m.Std_Price,"
+                                 " m.Wholesale_Price, m.Wholesale1_Price, m.Wholesale2_Price, m.Wholesale3_Price"
+                                 " from Material m left join Unit u on u.Unit_ID = m.Unit_ID"
+                                 " where not coalesce(m.Is_Deleted, false) order by m.Material_No")});
     cases.append({QStringLiteral("document window: code look-up"),
                   QStringLiteral("select * from uv_Material where Material_No='6900000123451'"),
                   material + QStringLiteral(" and m.Material_No = '6900000123451'")});
@@ -380,6 +451,23 @@ void addBillCases(QList<Case> &cases, RawDb &db, const QString &dept)
                                      " from OperateDtl d left join Material m on m.Material_ID = d.Material_ID left join Unit u on u.Unit_ID = d.Unit_ID"
                                      " where d.OperateMst_ID = ") + id + QStringLiteral(" order by d.Record_Number")});
     }
+    const QString sale = q(db.scalar(QStringLiteral("select OperateMst_ID from OperateMst where Code_Type='XF' and not Is_Hung and Department_ID=%1"
+                                                    " and Operate_Date='2026-12-10' order by Flow_No desc limit 1").arg(dept)));
+    cases.append({QStringLiteral("bill of a sale, lines side by side"),
+                  QStringLiteral("select * from uv_SaleOutDtlEx Where OperateMst_ID=") + sale + QStringLiteral(" order by Rec_No"),
+                  QStringLiteral("select d.OperateMst_ID, d.Material_ID, m.Material_No, m.Material_Name, d.Color, u.Unit_Name, d.Price,"
+                                 " sum(d.Qty), sum(d.Amount), string_agg(case when d.Spec = '' then trim(to_char(d.Qty, 'FM999999990.999999'), '.')"
+                                 " else d.Spec || ':' || trim(to_char(d.Qty, 'FM999999990.999999'), '.') end, ' ' order by d.Record_Number),"
+                                 " min(d.Record_Number) from OperateDtl d left join Material m on m.Material_ID = d.Material_ID"
+                                 " left join Unit u on u.Unit_ID = d.Unit_ID where d.OperateMst_ID = ") + sale
+                      + QStringLiteral(" group by d.OperateMst_ID, d.Material_ID, m.Material_No, m.Material_Name, d.Color, u.Unit_Name, d.Price"
+                                       " order by min(d.Record_Number)")});
+    cases.append({QStringLiteral("sale search: lines of the focused document"),
+                  QStringLiteral("select * from uv_SaleOutDtl Where OperateMst_ID=") + sale + QStringLiteral(" order by Record_Number"),
+                  QStringLiteral("select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Record_Number, m.Material_No, m.Material_Name,"
+                                 " u.Unit_Name, d.Color, d.Spec, d.Qty, d.Price, d.Amount, d.Order_No, d.Remark from OperateDtl d"
+                                 " left join Material m on m.Material_ID = d.Material_ID left join Unit u on u.Unit_ID = d.Unit_ID"
+                                 " where d.OperateMst_ID = ") + sale + QStringLiteral(" order by d.Record_Number")});
     const QString store = q(db.scalar(QStringLiteral("select OperateMst_ID from OperateMst where Code_Type='RK' and Department_ID=%1"
                                                      " order by Flow_No desc limit 1").arg(dept)));
     cases.append({QStringLiteral("bill of a stock-in (header)"), QStringLiteral("select * from uv_OperateMst Where OperateMst_ID=") + store,
@@ -444,12 +532,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString filter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Only the rows whose name holds one of the comma-separated texts given.
+    const QStringList filters = argc > 1 ? QString::fromLocal8Bit(argv[1]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     RawDb db(YearData::params());
     const QString dept = q(db.scalar(QStringLiteral("select Department_ID from Department where Department_No='A'")));
 
     QList<Case> cases;
     addSearchCases(cases, dept);
+    addTransferCases(cases, dept);
+    addCashCases(cases);
     addOrderCases(cases);
     addStatisticsCases(cases, dept);
     addListCases(cases, dept);
@@ -461,7 +552,8 @@ int main(int argc, char **argv)
     out << "|---|---:|---:|---:|---:|---|\n" << Qt::flush;
     int mismatches = 0;
     for (const Case &c : cases) {
-        if (!filter.isEmpty() && !c.name.contains(filter, Qt::CaseInsensitive))
+        if (!filters.isEmpty()
+            && std::none_of(filters.begin(), filters.end(), [&](const QString &f) { return c.name.contains(f, Qt::CaseInsensitive); }))
             continue;
         try {
             const RawDb::Rows windowRows = db.rows(c.window);

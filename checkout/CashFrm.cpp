@@ -112,14 +112,14 @@ void TCashFrm::buildWindow()
 // Enter in the summary or amount box moves on as Tab does.
 bool TCashFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsEnterKey(event) && watched != ddeRemark && watched->isWidgetType()) {
+    if (IsEnterKey(event) && watched->isWidgetType()) {
         focusNextChild();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-// Each earlier summary once, in the order read; a failed read keeps what was read.
+// Each earlier summary of the direction once, in the order read.
 void TCashFrm::LoadSummaryList()
 {
     Query &query = CommonDm->qryPublic;

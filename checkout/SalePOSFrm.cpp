@@ -4,6 +4,7 @@
 #include "checkout/FetchNoteFrm.h"
 #include "checkout/GatheringFrm.h"
 #include "checkout/LockFrm.h"
+#include "documents/DocumentVersion.h"
 #include "documents/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
@@ -615,17 +616,6 @@ void TSalePOSFrm::CheckNotPosted()
         throw AppException(QStringLiteral("操作失败，此单据已结算！"));
 }
 
-// The posted test again inside the transaction, with the header locked: another till that
-// posted the same hung sale a moment ago is not written over.
-void TSalePOSFrm::lockForSave()
-{
-    const RecordsetPtr rows = CommonDm->ADOCnt.query(
-        QStringLiteral("select Is_Hung from OperateMst where OperateMst_ID=%1 for update")
-            .arg(Sql::quoted(qryMaster->text(field("OperateMst_ID")))));
-    if (!rows->isEmpty() && !rows->isNull(field("Is_Hung")) && !rows->flag(field("Is_Hung")))
-        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
-}
-
 // Header and lines written and, for a checkout, posted in one transaction. The rows are
 // marked as stored only after the commit returned, so a failure keeps every change pending.
 void TSalePOSFrm::StoreSale(bool post)
@@ -635,13 +625,16 @@ void TSalePOSFrm::StoreSale(bool post)
     DisableEditing();
     try {
         connection.beginTrans();
-        lockForSave();
+        // The posted test again, under the header's lock: another till that posted the same
+        // hung sale a moment ago is not written over.
+        DocumentVersion::Claim(connection, {QStringLiteral("OperateMst"), QStringLiteral("OperateMst_ID"), true},
+                               *qryMaster);
         DataManage->ApplyChanges(QStringLiteral("OperateMst"), *DataManage->GetChanges(*qryMaster));
         DataManage->ApplyChanges(QStringLiteral("OperateDtl"), *DataManage->GetChanges(*qryDetail));
         if (post)
             StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), qryMaster->text(field("OperateMst_ID")));
         connection.commitTrans();
-    } catch (const std::exception &error) {
+    } catch (...) {
         try {
             if (connection.inTransaction())
                 connection.rollbackTrans();
@@ -652,9 +645,6 @@ void TSalePOSFrm::StoreSale(bool post)
         EnableEditing();
         if (post)
             failedStore();
-        // A lost connection speaks the system's words, not the driver's.
-        if (!connection.isOpen())
-            throw AppException(ServerDown);
         throw;
     }
     qryMaster->acceptChanges();

@@ -148,7 +148,6 @@ private:
     bool TenderDialog(double due, double &tendered, double &change);
     void SaveChecks(bool hanging);
     void StoreSale(bool post);
-    void lockForSave();
     void failedStore();
     void PrintTicket();
     void nextSale();

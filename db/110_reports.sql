@@ -2,13 +2,18 @@
 -- functions and uv_OperateMst / uv_OperateDtl belong to the documents (300_documents.sql).
 -- Everything here reads tables only, so it does not depend on the files after it.
 
--- The customer's own number of a trade document: the original note number typed on it.
+-- The customer's own number of a trade document: the original note number typed on it. The
+-- posted sale searches call it for every row they list, and a plpgsql function keeps its plan
+-- from row to row, which a SQL function with a table in it does not.
 create or replace function udf_GetCustNoteNo(p_OperateMstID varchar)
 returns varchar
-language sql
+language plpgsql
 stable
+parallel safe
 as $$
-    select coalesce(Original_No::varchar, '') from OperateMst where OperateMst_ID = p_OperateMstID
+begin
+    return (select coalesce(Original_No::varchar, '') from OperateMst where OperateMst_ID = p_OperateMstID);
+end
 $$;
 
 -- ---------------------------------------------------------------- orders

@@ -513,6 +513,27 @@ begin
 end
 $$;
 
+-- The stock rows that booking the given rows again from the given events on can reach: the
+-- rows themselves and, through transfer-outs at or after those events, their transfer-in rows,
+-- and so on.
+create or replace function udf_ReplayReach(p_Stores varchar[], p_From bigint[])
+returns table (Store_ID varchar)
+language sql
+stable
+as $$
+    with recursive reach (Store_ID, Post_No) as (
+        select r.Store_ID, r.Post_No from unnest(p_Stores, p_From) as r (Store_ID, Post_No)
+        union
+        select i.Store_ID, i.Post_No
+          from reach r
+          join StoreMove o on o.Store_ID = r.Store_ID and o.Post_No >= r.Post_No
+          join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
+          join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
+          join StoreMove i on i.OperateDtl_ID = udf_TransferInLine(d.OperateDtl_ID)
+    )
+    select distinct Store_ID from reach
+$$;
+
 -- Takes a posted document's lines out of their stock rows' histories and books the later
 -- events again, so the stock is as if the document had never been posted.
 create or replace function udf_UnbookStock(p_OperateMstID varchar)
@@ -522,6 +543,7 @@ as $$
 declare
     v_stores varchar[];
     v_from   bigint[];
+    v_reach  varchar[];
 begin
     select array_agg(x.Store_ID order by s.Department_ID, s.Material_ID, s.Color, s.Spec),
            array_agg(x.From_No order by s.Department_ID, s.Material_ID, s.Color, s.Spec)
@@ -532,8 +554,22 @@ begin
              where l.OperateMst_ID = p_OperateMstID
              group by v.Store_ID) x
       join Store s on s.Store_ID = x.Store_ID;
-    perform 1 from Store where Store_ID = any (v_stores)
-      order by Department_ID, Material_ID, Color, Spec for update;
+    -- Every row the replay can reach is locked first, in the one order. A transfer posted
+    -- between finding them and locking them can bring another row into reach: then the locks
+    -- are given back (the block is a subtransaction) and taken again in order with that row.
+    loop
+        v_reach := array(select r.Store_ID from udf_ReplayReach(v_stores, v_from) r);
+        begin
+            perform 1 from Store where Store_ID = any (v_reach)
+              order by Department_ID, Material_ID, Color, Spec for update;
+            if exists (select 1 from udf_ReplayReach(v_stores, v_from) r where r.Store_ID <> all (v_reach)) then
+                raise exception using errcode = 'VL001';
+            end if;
+            exit;
+        exception when sqlstate 'VL001' then
+            null;
+        end;
+    end loop;
     delete from StoreMove v using OperateDtl l
      where l.OperateDtl_ID = v.OperateDtl_ID and l.OperateMst_ID = p_OperateMstID;
     perform udf_ReplayStores(v_stores, v_from);
@@ -613,7 +649,8 @@ end
 $$;
 
 -- Posts a hung document to stock; its trade amount then counts in the partner's balance.
--- Runs in the caller's transaction after the header and lines are written.
+-- Runs in the caller's transaction after the header and lines are written. A check sheet's
+-- lines are made again from its counted lines first (usp_CreateCheckDetail, 570_check.sql).
 create or replace function usp_BaseOperate(p_OperateMstID varchar)
 returns table (Status text)
 language plpgsql
@@ -624,6 +661,10 @@ declare
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
     v_refusal := udf_PostingRefusal(h);
+    if v_refusal is null and h.Code_Type = 'PD' then
+        -- a check sheet is always posted with its differences taken under the stock rows' locks
+        select nullif(c.Status, '') into v_refusal from usp_CreateCheckDetail(p_OperateMstID) c;
+    end if;
     if v_refusal is not null then
         return query select v_refusal;
         return;

@@ -4,8 +4,31 @@
 -- count (a hung one has moved no goods); a negative line (a return) gives the quantity back.
 -- Within an order, what arrived of a material, colour and spec is spread over the order's lines
 -- of that material in their order of entry, so two lines of one material are not both served
--- by the same goods. Dif_Qty never goes below zero. Each order line looks up only its own
--- order's documents (ix_OperateDtl_Order), so a condition on the orders narrows everything.
+-- by the same goods. Dif_Qty never goes below zero. The lines are worked out per order, from
+-- that order's own documents (ix_OperateDtl_Order), so a condition on the orders narrows
+-- everything.
+
+-- What of each line of one order arrived with posted documents of a kind.
+create or replace function udf_OrderDone(p_CodeType varchar, p_OrderMstID varchar, p_OrderNo citext)
+returns table (OrderDtl_ID varchar, Done_Qty numeric)
+language sql
+stable
+as $$
+    select l.OrderDtl_ID, least(l.Qty, greatest(coalesce(c.Qty, 0) - l.Before_Qty, 0))
+      from (select d.OrderDtl_ID, coalesce(d.Qty, 0) as Qty, d.Material_ID, d.Color, d.Spec,
+                   coalesce(sum(coalesce(d.Qty, 0)) over (partition by d.Material_ID, d.Color, d.Spec
+                                                          order by d.Record_Number
+                                                          rows between unbounded preceding and 1 preceding), 0) as Before_Qty
+              from OrderDtl d
+             where d.OrderMst_ID = p_OrderMstID) l
+      left join (select x.Material_ID, x.Color, x.Spec, sum(x.Qty) as Qty
+                   from OperateDtl x
+                   join OperateMst h on h.OperateMst_ID = x.OperateMst_ID
+                  where x.Order_No = p_OrderNo and coalesce(p_OrderNo, '') <> ''
+                    and h.Code_Type = p_CodeType and h.Is_Hung = false
+                  group by x.Material_ID, x.Color, x.Spec) c
+        on c.Material_ID = l.Material_ID and c.Color = l.Color and c.Spec = l.Spec
+$$;
 
 -- ---------------------------------------------------------------- purchase orders
 
@@ -15,23 +38,11 @@ select d.OrderDtl_ID, d.OrderMst_ID, d.Record_Number, d.Material_ID,
        d.Qty, d.Price, d.Amount,
        f.Done_Qty, coalesce(d.Qty, 0) - f.Done_Qty as Dif_Qty,
        d.Remark
-  from OrderDtl d
-  join OrderMst m on m.OrderMst_ID = d.OrderMst_ID
+  from OrderMst m
+  cross join lateral udf_OrderDone('GS', m.OrderMst_ID, m.Order_No) f
+  join OrderDtl d on d.OrderDtl_ID = f.OrderDtl_ID
   left join Material mt on mt.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
-  cross join lateral (
-        select least(coalesce(d.Qty, 0), greatest(
-                   coalesce((select sum(l.Qty)
-                               from OperateDtl l
-                               join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
-                              where l.Order_No = m.Order_No and coalesce(m.Order_No, '') <> ''
-                                and h.Code_Type = 'GS' and h.Is_Hung = false
-                                and l.Material_ID = d.Material_ID and l.Color = d.Color and l.Spec = d.Spec), 0)
-                   - coalesce((select sum(coalesce(e.Qty, 0))
-                                 from OrderDtl e
-                                where e.OrderMst_ID = d.OrderMst_ID and e.Material_ID = d.Material_ID
-                                  and e.Color = d.Color and e.Spec = d.Spec
-                                  and e.Record_Number < d.Record_Number), 0), 0)) as Done_Qty) f
  where m.Order_Type = '采购订单';
 
 create or replace view uv_PurchaseOrderMst as
@@ -64,23 +75,11 @@ select d.OrderDtl_ID, d.OrderMst_ID, d.Record_Number, d.Material_ID,
        d.Qty, d.Price, d.Amount,
        f.Done_Qty, coalesce(d.Qty, 0) - f.Done_Qty as Dif_Qty,
        d.Remark
-  from OrderDtl d
-  join OrderMst m on m.OrderMst_ID = d.OrderMst_ID
+  from OrderMst m
+  cross join lateral udf_OrderDone('XF', m.OrderMst_ID, m.Order_No) f
+  join OrderDtl d on d.OrderDtl_ID = f.OrderDtl_ID
   left join Material mt on mt.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
-  cross join lateral (
-        select least(coalesce(d.Qty, 0), greatest(
-                   coalesce((select sum(l.Qty)
-                               from OperateDtl l
-                               join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
-                              where l.Order_No = m.Order_No and coalesce(m.Order_No, '') <> ''
-                                and h.Code_Type = 'XF' and h.Is_Hung = false
-                                and l.Material_ID = d.Material_ID and l.Color = d.Color and l.Spec = d.Spec), 0)
-                   - coalesce((select sum(coalesce(e.Qty, 0))
-                                 from OrderDtl e
-                                where e.OrderMst_ID = d.OrderMst_ID and e.Material_ID = d.Material_ID
-                                  and e.Color = d.Color and e.Spec = d.Spec
-                                  and e.Record_Number < d.Record_Number), 0), 0)) as Done_Qty) f
  where m.Order_Type = '销售订单';
 
 create or replace view uv_SaleOrderMst as

@@ -12,12 +12,14 @@ as $$
       from (select x * power(10::numeric, n) as y) t
 $$;
 
--- Locks the stock row of every counted line (warehouse, material, colour, spec order, as the
--- posting does), takes its quantity as the line's book quantity and the count less that, to 5
--- decimals as the windows keep it, as the difference, and writes one OperateDtl line per difference that is not 0, priced at the cost
--- price the posting will book it at; earlier lines of the sheet are replaced. Runs in the
--- caller's transaction before usp_BaseOperate posts the sheet, so the posted sheet always ends
--- at the counted quantities. Stock rows made here only to be locked are removed again.
+-- Refuses what usp_BaseOperate would not post (udf_PostingRefusal, 300_documents.sql), a
+-- material counted twice and NaN counts. Locks the stock row of every counted line (warehouse,
+-- material, colour, spec order, as the posting does), takes its quantity as the line's book
+-- quantity and the count less that, to 5 decimals as the windows keep it, as the difference,
+-- and writes one OperateDtl line per difference that is not 0, priced at the cost price the
+-- posting will book it at; earlier lines of the sheet are replaced. Runs in the caller's
+-- transaction before usp_BaseOperate posts the sheet (which runs it again), so the posted sheet
+-- always ends at the counted quantities. Stock rows made here only to be locked are removed.
 create or replace function usp_CreateCheckDetail(p_OperateMstID varchar)
 returns table (Status text)
 language plpgsql
@@ -27,18 +29,13 @@ declare
     r      record;
     k      record;
     v_made varchar[] := '{}';
+    v_refusal text;
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
-    if h.OperateMst_ID is null then
-        return query select '单据不存在，无法结算！'::text;
-        return;
-    end if;
-    if h.Is_Hung = false then
-        return query select '操作失败，此单据已结算！'::text;
-        return;
-    end if;
-    if coalesce(h.Code_Type, '') <> 'PD' then
-        return query select '单据编号不正确，无法结算！'::text;
+    v_refusal := coalesce(udf_PostingRefusal(h),
+                          case when h.Code_Type <> 'PD' then '单据编号不正确，无法结算！' end);
+    if v_refusal is not null then
+        return query select v_refusal;
         return;
     end if;
     if exists (select 1 from CheckDtl c

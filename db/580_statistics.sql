@@ -195,10 +195,11 @@ returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Sp
 language sql
 stable
 as $$
-    with bounds as (
-        select p_FromDate::date as From_Day,
-               date_trunc('month', p_FromDate::date)::date as From_Month,
-               p_ToDate::date + 1 as End_Day
+    with bounds as materialized (
+        -- open bounds as infinities, so the date index serves every range
+        select coalesce(p_FromDate::date::timestamp, '-infinity') as From_Day,
+               coalesce(date_trunc('month', p_FromDate::date), '-infinity') as From_Month,
+               coalesce((p_ToDate::date + 1)::timestamp, 'infinity') as End_Day
     ), opening as (
         select n.Store_ID, n.Qty, n.Amount
           from StoreMonth n, bounds b
@@ -212,8 +213,7 @@ as $$
     ), period as (
         select v.Store_ID, v.Qty, v.Amount, v.Revalue_Amount
           from StoreMove v, bounds b
-         where (b.From_Day is null or v.Operate_Date >= b.From_Day)
-           and (b.End_Day is null or v.Operate_Date < b.End_Day)
+         where v.Operate_Date >= b.From_Day and v.Operate_Date < b.End_Day
            and (p_DeptID is null or v.Department_ID = p_DeptID)
     ), figures as (
         select s.Material_ID, s.Color, s.Spec,
@@ -240,5 +240,6 @@ as $$
       left join Material t on t.Material_ID = f.Material_ID
      where f.Init_Qty <> 0 or f.Init_Amount <> 0 or f.In_Qty <> 0 or f.Out_Qty <> 0
         or f.In_Amount <> 0 or f.Out_Amount <> 0
-     order by t.Material_No, f.Color, f.Spec
+     -- the order of codes that compare ignoring case, lowered once per row instead of per compare
+     order by lower(t.Material_No::text), lower(f.Color::text), lower(f.Spec::text)
 $$;

@@ -68,6 +68,12 @@ with chain as (
        and (l.OperateDtl_ID is null or v.StoreMove_ID is null
             or (v.Store_ID, v.Qty, v.Cost_Price) is distinct from (l.Store_ID, l.Qty, l.Cost_Price))
     union all
+    select min(v.Store_ID), '明细重复出入库'
+      from StoreMove v
+     where v.OperateDtl_ID is not null
+     group by v.OperateDtl_ID
+    having count(*) > 1
+    union all
     select v.Store_ID, '调价记录与其出入库不符'
       from StoreMove v
       left join ChangePrice p on p.ChangePrice_ID = v.ChangePrice_ID

@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
@@ -492,6 +494,7 @@ RecordsetPtr TDocumentFrm::openSet(const QString &sql)
 
 void TDocumentFrm::attachRecordsets()
 {
+    m_unknownCommit = {};
     qryMaster->setOnNewRecord([this](Recordset &rs) { HeaderDefaults(rs); });
     qryDetail->setOnNewRecord([this](Recordset &rs) { LineDefaults(rs); });
     qryDetail->setBeforePost([this](Recordset &rs) { AmountRecalculation(rs); });
@@ -816,7 +819,8 @@ DocumentVersion::Header TDocumentFrm::storedHeader() const
 
 // The rows are marked as stored only after the commit, so a failed commit keeps them pending.
 // The save claims the version the user loaded first (under the header's lock), so it writes
-// that version or nothing; the saved header keeps the version the save left.
+// that version or nothing; the saved header keeps the version the save left. A commit whose
+// outcome stays unknown is remembered and looked up before the next save says anything.
 void TDocumentFrm::SaveTransaction(bool post)
 {
     Connection &connection = CommonDm->ADOCnt;
@@ -835,13 +839,29 @@ void TDocumentFrm::SaveTransaction(bool post)
             PostDocument(id);
         version = DocumentVersion::Stored(connection, storedHeader(), id);
         connection.commitTrans();
+    } catch (const DbException &error) {
+        if (error.kind() == DbException::Kind::CommitUnknown)
+            m_unknownCommit = {connection.unresolvedCommit(), version, post};
+        saveFailed();
+        throw;
     } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
-        EnableEditing();
-        restoreKeptLine();
+        saveFailed();
         throw;
     }
+    saved(version, post);
+}
+
+void TDocumentFrm::saveFailed()
+{
+    Connection &connection = CommonDm->ADOCnt;
+    if (connection.inTransaction())
+        connection.rollbackTrans();
+    EnableEditing();
+    restoreKeptLine();
+}
+
+void TDocumentFrm::saved(const QVariant &version, bool post)
+{
     qryMaster->setValue(QStringLiteral("Row_Version"), version);
     qryMaster->post();
     qryMaster->acceptChanges();
@@ -852,9 +872,29 @@ void TDocumentFrm::SaveTransaction(bool post)
     Dialogs::info(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"), this);
 }
 
+bool TDocumentFrm::ResolveUnknownCommit()
+{
+    if (m_unknownCommit.xid.isEmpty())
+        return false;
+    switch (CommonDm->ADOCnt.outcomeOf(m_unknownCommit.xid)) {
+    case Connection::Outcome::Committed: {
+        const UnknownCommit commit = std::exchange(m_unknownCommit, {});
+        DisableEditing();
+        saved(commit.version, commit.post);
+        return true;
+    }
+    case Connection::Outcome::Aborted:
+        m_unknownCommit = {};
+        return false;
+    case Connection::Outcome::Unknown:
+        break;
+    }
+    throw AppException(DbException::messageOf(DbException::Kind::CommitUnknown));
+}
+
 void TDocumentFrm::atSaveExecute()
 {
-    if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
+    if (!qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty() || ResolveUnknownCommit())
         return;
     m_hanging = false;
     SaveChecks();
@@ -865,7 +905,8 @@ void TDocumentFrm::atSaveExecute()
 
 void TDocumentFrm::Hang()
 {
-    if (!m_kind.posted || !qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty())
+    if (!m_kind.posted || !qryMaster || qryMaster->isEmpty() || !qryDetail || qryDetail->isEmpty()
+        || ResolveUnknownCommit())
         return;
     m_hanging = true;
     SaveChecks();

@@ -127,6 +127,9 @@ protected:
     void SaveTransaction(bool post);
     // Where the window's documents are stored, for the version claim of a save.
     DocumentVersion::Header storedHeader() const;
+    // A save whose commit was lost with its connection: true when it turns out stored (the
+    // window then shows it saved); refuses while the server cannot tell.
+    bool ResolveUnknownCommit();
     virtual void PostDocument(const QString &operateMstId);
     void Hang();
     // Whether the running save checks are those of a hang rather than a save.
@@ -195,6 +198,8 @@ private:
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
     void restoreKeptLine();
+    void saveFailed();
+    void saved(const QVariant &version, bool post);
     void indexMaterials();
     void indexMaterial(int row);
 
@@ -203,6 +208,13 @@ private:
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;
     bool m_hanging = false;
+    struct UnknownCommit
+    {
+        QString xid;
+        QVariant version;
+        bool post = false;
+    };
+    UnknownCommit m_unknownCommit;
     QHash<QString, int> m_materialByNo;
     QHash<QString, int> m_materialById;
 };

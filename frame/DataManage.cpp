@@ -119,81 +119,81 @@ const TDataManage::TableMetadata &TDataManage::metadataOf(const QString &tableNa
         if (column.compare(QLatin1String("Enable"), Qt::CaseInsensitive) == 0)
             table.softDelete = true;
     }
-    // A table the server does not know (yet) is asked again next time.
-    if (table.columns->recordCount() == 0) {
-        m_unknownTable = table;
-        return m_unknownTable;
-    }
+    // A table not found (no columns) is asked for again next time.
+    if (table.columns->isEmpty())
+        return m_missingTable = table;
     return *m_metadata.insert(name, table);
 }
 
-// Inside a transaction consecutive inserts go as one statement of many rows, so a document's
-// lines take one round trip. Updates and deletes stay one statement each: an update that touches
-// no row tells of a row deleted by someone else. Without a transaction each row is its own
-// statement, so that the rows before a failing one stay written.
+// Inside a transaction the rows go in one round trip: consecutive inserts as one statement of
+// many rows, the rest behind them in the same text. Without one, each row is its own statement,
+// so that the rows before a failing one stay written.
 void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
 {
     const TableMetadata &table = metadataOf(tableName);
     const RecordsetPtr columns = keptColumns(*table.columns, changeSet);
-    const bool batched = m_connection->inTransaction();
-    QString inserts;
-    QList<Recordset::Bookmark> insertRows;
+    std::vector<Recordset::Bookmark> inserts;
     for (changeSet.first(); !changeSet.eof(); changeSet.next()) {
-        const QString status = changeSet.text(RecordStatusField);
-        if (batched && status == QLatin1String("INSERT")) {
-            inserts += inserts.isEmpty() ? statementFor(tableName, *columns, changeSet, table.key, table.softDelete)
-                                         : QStringLiteral(",(") + BuildValueList(*columns, changeSet) + QLatin1Char(')');
-            insertRows << changeSet.bookmark();
+        if (m_connection->inTransaction() && changeSet.text(RecordStatusField) == QLatin1String("INSERT")) {
+            inserts.push_back(changeSet.bookmark());
             continue;
         }
-        const Recordset::Bookmark row = changeSet.bookmark();
-        applyStatements(inserts, changeSet, insertRows, false);
-        inserts.clear();
-        insertRows.clear();
-        changeSet.gotoBookmark(row);
-        applyStatements(statementFor(tableName, *columns, changeSet, table.key, table.softDelete), changeSet,
-                        {row}, status == QLatin1String("UPDATE"));
-        changeSet.gotoBookmark(row);
+        applyInserts(tableName, *columns, changeSet, inserts);
+        applyRow(statementFor(tableName, *columns, changeSet, table.key, table.softDelete), changeSet);
     }
-    applyStatements(inserts, changeSet, insertRows, false);
+    applyInserts(tableName, *columns, changeSet, inserts);
 }
 
+// Consecutive new rows inside a transaction go as one statement of many rows, in one round
+// trip. When it is refused, the rows are written again one by one, so that the failing row
+// gets its own message; outside a transaction every row is its own statement, so that the
+// rows before a failing one stay written.
+void TDataManage::applyInserts(const QString &tableName, const Recordset &columns, Recordset &changeSet,
+                               std::vector<Recordset::Bookmark> &inserts)
+{
+    if (inserts.empty())
+        return;
+    const Recordset::Bookmark position = changeSet.bookmark();
+    QStringList rows;
+    for (const Recordset::Bookmark row : inserts) {
+        changeSet.gotoBookmark(row);
+        rows << QLatin1Char('(') + BuildValueList(columns, changeSet) + QLatin1Char(')');
+    }
+    try {
+        m_connection->execute(QStringLiteral("savepoint velmar_rows; Insert into %1(%2) Values%3; release savepoint velmar_rows")
+                                  .arg(tableName, BuildColumnList(columns), rows.join(QLatin1Char(','))));
+    } catch (const std::exception &) {
+        try {
+            m_connection->execute(QStringLiteral("rollback to savepoint velmar_rows"));
+        } catch (const std::exception &) {
+            throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
+        }
+        for (const Recordset::Bookmark row : inserts) {
+            changeSet.gotoBookmark(row);
+            applyRow(statementFor(tableName, columns, changeSet, {}, false), changeSet);
+        }
+    }
+    inserts.clear();
+    changeSet.gotoBookmark(position);
+}
+
+// A row whose update touches nothing was deleted by someone else: saving it would be lost.
 // A code another workstation stored meanwhile gets the duplicate message of its window; a
 // conflict, an overflow or a lost server their own; any other refusal blames the input.
-void TDataManage::applyStatements(const QString &statement, Recordset &changeSet,
-                                  const QList<Recordset::Bookmark> &rows, bool update)
+void TDataManage::applyRow(const QString &statement, const Recordset &row)
 {
-    if (statement.isEmpty())
-        return;
     int touched = 0;
     try {
         touched = m_connection->execute(statement);
     } catch (const DbException &error) {
-        const QString duplicate = error.isUniqueViolation() ? duplicateMessage(error, changeSet, rows) : QString();
+        const QString duplicate = error.isUniqueViolation() ? UniqueIndexes::MessageFor(error.constraint(), row) : QString();
         throw AppException(!duplicate.isEmpty() ? duplicate
                                                 : error.userMessage(QStringLiteral("更新数据失败！请检查输入是否合法！")));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
     }
-    if (update && touched == 0)
+    if (touched == 0 && row.text(RecordStatusField) == QLatin1String("UPDATE"))
         throw AppException(QStringLiteral("操作失败，此记录已被其他用户删除！"));
-}
-
-// The row of a many-row insert that broke the index is the one whose value the server names.
-QString TDataManage::duplicateMessage(const DbException &error, Recordset &changeSet,
-                                      const QList<Recordset::Bookmark> &rows)
-{
-    const QString column = UniqueIndexes::ColumnOf(error.constraint());
-    if (column.isEmpty() || rows.isEmpty())
-        return {};
-    for (const Recordset::Bookmark row : rows) {
-        changeSet.gotoBookmark(row);
-        const QString named = QStringLiteral("=(") + changeSet.text(column) + QLatin1Char(')');
-        if (error.serverText().contains(named))
-            return UniqueIndexes::MessageFor(error.constraint(), changeSet);
-    }
-    changeSet.gotoBookmark(rows.first());
-    return UniqueIndexes::MessageFor(error.constraint(), changeSet);
 }
 
 QString TDataManage::statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/AppException.h"
 #include "platform/Connection.h"
 #include "platform/Query.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+
+#include <vector>
 
 // Reads SELECT statements into disconnected recordsets and writes their pending rows back as
 // generated INSERT, UPDATE and DELETE statements built from the table's metadata.
@@ -40,16 +41,15 @@ private:
     // Read once per table and kept: the columns of a table do not change while a program runs.
     const TableMetadata &metadataOf(const QString &tableName);
     static RecordsetPtr keptColumns(const Recordset &metadata, const Recordset &changeSet);
-    void applyStatements(const QString &statement, Recordset &changeSet, const QList<Recordset::Bookmark> &rows,
-                         bool update);
-    static QString duplicateMessage(const DbException &error, Recordset &changeSet,
-                                    const QList<Recordset::Bookmark> &rows);
+    void applyRow(const QString &statement, const Recordset &row);
+    void applyInserts(const QString &tableName, const Recordset &columns, Recordset &changeSet,
+                      std::vector<Recordset::Bookmark> &inserts);
     QString statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
                          const QString &keyColumn, bool softDelete) const;
 
     Connection *m_connection;
     QHash<QString, TableMetadata> m_metadata;
-    TableMetadata m_unknownTable;
+    TableMetadata m_missingTable;
 };
 
 extern TDataManage *DataManage;

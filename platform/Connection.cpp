@@ -55,11 +55,11 @@ QVariant parseValue(FieldType type, const char *text, int length)
     case FieldType::Boolean:
         return text[0] == 't';
     case FieldType::Integer:
-        return QByteArray(text, length).toInt();
+        return QByteArrayView(text, length).toInt();
     case FieldType::BigInt:
-        return QByteArray(text, length).toLongLong();
+        return QByteArrayView(text, length).toLongLong();
     case FieldType::Double:
-        return QByteArray(text, length).toDouble();
+        return QByteArrayView(text, length).toDouble();
     case FieldType::Date:
         return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
     case FieldType::DateTime: {
@@ -105,6 +105,11 @@ constexpr std::chrono::milliseconds CommitResolvePause{100};
 struct Connection::Result
 {
     std::unique_ptr<PGresult, decltype(&PQclear)> handle{nullptr, &PQclear};
+    bool ok = false;
+    bool ended = false;         // the server ended the session instead of running the statement
+
+    // The result, or its failure raised as what it is.
+    Result check(const pg_conn *conn);
 };
 
 ConnectionParams ConnectionParams::fromServerName(const QString &serverName, const QString &database,
@@ -170,7 +175,14 @@ void Connection::open()
         close();
         throw DbException::connectFailed(message);
     }
-    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+    m_sessionEnding = false;
+    // Notices are not shown; a FATAL message that arrives while the session is idle is the
+    // server ending it, and is kept as such.
+    PQsetNoticeReceiver(m_conn, [](void *self, const PGresult *notice) {
+        const char *severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+            static_cast<Connection *>(self)->m_sessionEnding = true;
+    }, this);
 }
 
 void Connection::close()
@@ -186,9 +198,9 @@ bool Connection::isBroken()
 {
     // Reads what the server sent meanwhile without waiting: a session the server ended is
     // seen here, before a statement is sent into it.
-    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+    if (isOpen())
         PQconsumeInput(m_conn);
-    return !isOpen();
+    return !isOpen() || m_sessionEnding;
 }
 
 void Connection::ensureOpen()
@@ -203,16 +215,36 @@ void Connection::ensureOpen()
 Connection::Result Connection::run(const QString &sql)
 {
     ensureOpen();
+    Result result = send(sql);
+    if (!result.ended || m_inTransaction)
+        return result.check(m_conn);
+    // The server ended the session before the statement ran (it never runs a statement of a
+    // session it is ending): outside a transaction it is sent once more on a new session.
+    open();
+    return send(sql).check(m_conn);
+}
+
+Connection::Result Connection::send(const QString &sql)
+{
     Result result;
     result.handle.reset(PQexec(m_conn, sql.toUtf8().constData()));
     const ExecStatusType status = result.handle ? PQresultStatus(result.handle.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
-        return result;
-    const PGresult *res = result.handle.get();
+    result.ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+    const QString state = errorField(result.handle.get(), PG_DIAG_SQLSTATE);
+    result.ended = !result.ok && PQstatus(m_conn) != CONNECTION_OK
+        && (m_sessionEnding || state == QLatin1String("57P01") || state == QLatin1String("57P02"));
+    return result;
+}
+
+Connection::Result Connection::Result::check(const pg_conn *conn)
+{
+    if (ok)
+        return std::move(*this);
+    const PGresult *res = handle.get();
     const QString state = errorField(res, PG_DIAG_SQLSTATE);
-    const DbException::Kind kind = PQstatus(m_conn) != CONNECTION_OK ? DbException::Kind::ServerGone
-                                                                     : DbException::kindOf(state);
-    throw DbException(kind, serverText(m_conn, res), state, errorField(res, PG_DIAG_CONSTRAINT_NAME));
+    const DbException::Kind kind = PQstatus(conn) != CONNECTION_OK ? DbException::Kind::ServerGone
+                                                                   : DbException::kindOf(state);
+    throw DbException(kind, serverText(conn, res), state, errorField(res, PG_DIAG_CONSTRAINT_NAME));
 }
 
 RecordsetPtr Connection::query(const QString &sql)
@@ -284,17 +316,21 @@ void Connection::commitTrans()
             throw;
         }
     }
-    m_inTransaction = false;
+    // Still inside the transaction while COMMIT is sent: a session lost before is never
+    // replaced for it, and COMMIT is never sent twice.
+    Result result;
     try {
-        // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
-        const Result result = run(QStringLiteral("commit"));
-        if (QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
-            throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
+        result = run(QStringLiteral("commit"));
     } catch (const DbException &error) {
+        m_inTransaction = false;
         if (error.kind() != DbException::Kind::ServerGone || xid.isEmpty())
             throw;
         resolveLostCommit(xid);
     }
+    m_inTransaction = false;
+    // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
+    if (result.handle && QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
+        throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
     for (const auto &action : actions)
         action();
 }
@@ -362,7 +398,7 @@ void Connection::rollbackTrans()
 {
     m_inTransaction = false;
     m_commitActions.clear();
-    if (!isOpen())
+    if (isBroken())
         return;
     try {
         run(QStringLiteral("rollback"));

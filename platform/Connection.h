@@ -28,7 +28,8 @@ struct ConnectionParams
 // text) from a conflict with another user, an overflow and a lost server.
 //
 // Reconnecting: a session found dead before a statement is replaced by a new one only when no
-// transaction is open; a statement that was sent is never sent again, and a transaction whose
+// transaction is open; a statement is sent again only outside a transaction and only when the
+// server answered it by ending the session (so it never ran), and a transaction whose
 // session is lost fails as a whole (every later statement of it, and its commit, raise
 // ServerGone until it is rolled back). Starting a transaction may replace a dead session, as
 // nothing of it has run. A session lost during COMMIT is resolved by asking a new session
@@ -72,10 +73,12 @@ private:
     void resolveLostCommit(const QString &xid);
     struct Result;
     Result run(const QString &sql);
+    Result send(const QString &sql);
 
     ConnectionParams m_params;
     pg_conn *m_conn = nullptr;
     bool m_inTransaction = false;
     std::vector<std::function<void()>> m_commitActions;
     QString m_unresolvedCommit;
+    bool m_sessionEnding = false;
 };

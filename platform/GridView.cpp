@@ -550,6 +550,13 @@ int GridView::columnWidth(int column) const
     return m_table->columnWidth(column);
 }
 
+QString GridView::fixedText(double value, int decimals)
+{
+    const QString text = QLocale::c().toString(value, 'f', decimals);
+    // A sum that rounds to zero shows no sign.
+    return text.startsWith(u'-') && QLocale::c().toDouble(text) == 0 ? text.mid(1) : text;
+}
+
 QString GridView::numberText(double value)
 {
     QString text = QLocale::c().toString(value, 'f', 6);
@@ -629,8 +636,7 @@ QString GridView::summaryText(const QList<Summary> &summaries, const std::vector
         const QVariant value = summaryValue(rows, summary);
         if (!value.isValid())
             continue;
-        texts << (summary.decimals < 0 ? numberText(value.toDouble())
-                                       : QLocale::c().toString(value.toDouble(), 'f', summary.decimals));
+        texts << (summary.decimals < 0 ? numberText(value.toDouble()) : fixedText(value.toDouble(), summary.decimals));
     }
     return texts.join(QLatin1Char(' '));
 }

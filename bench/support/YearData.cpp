@@ -94,12 +94,14 @@ RawDb::RawDb(const ConnectionParams &params)
 {
     const QByteArray host = params.host.toUtf8(), port = params.port.toUtf8(), db = params.database.toUtf8(),
                      user = params.user.toUtf8(), password = params.password.toUtf8();
-    const char *keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
+    // PGOPTIONS (e.g. "-c jit=off") reaches the server: a setting's effect is measured this way.
+    const char *keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
     const char *values[] = {host.constData(), port.isEmpty() ? nullptr : port.constData(), db.constData(),
-                            user.constData(), password.constData(), "UTF8", "-c DateStyle=ISO,YMD", nullptr};
+                            user.constData(), password.constData(), "UTF8", nullptr};
     m_conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(m_conn));
+    execute(QStringLiteral("set DateStyle = ISO, YMD"));
 }
 
 RawDb::~RawDb()

@@ -1,10 +1,10 @@
 -- A shop after a year, laid down straight into the tables of a fresh POS database:
 -- 1,000,000 materials (1% voided), 5 warehouses, 2,000 customers, 200 providers, the retail
--- customer, 200,000 documents dated 2026 (2% of them hung) with 1,000,000 lines, 5,500 orders
--- that some receipts and deliveries refer to, 24,000 payments and the stock the posted
--- documents leave. Every key and figure follows from the row numbers, so two runs give the
+-- customer, 200,000 documents dated 2026 (2% of them hung, transfers never) with 1,000,000
+-- lines, 5,500 orders that some receipts and deliveries refer to, 24,000 payments, 50,000 cash
+-- entries of six cashiers and the stock the posted documents leave. Every key and figure follows from the row numbers, so two runs give the
 -- same year. The posting procedures are not run: the figures they would book (Cost_Price,
--- Store) are written directly.
+-- Store, StoreMove, StoreMonth) are written directly, every goods at its standard price.
 
 set session_replication_role = replica;     -- no triggers while the year is laid down
 set synchronous_commit = off;
@@ -87,27 +87,36 @@ select pg_temp.bench_key(Code || 'line', o * 10 + k), pg_temp.bench_key(Code, o)
 -- ---------------------------------------------------------------- documents
 
 -- Per 20 numbers: 3 purchase receipts, 10 checkout sales, 5 wholesale deliveries, 1 stock-in,
--- 1 stock-out; the warehouse changes every 20 numbers, the day follows the number.
+-- 1 stock-out, but every other pair of stock-in and stock-out is a transfer: the transfer-out
+-- (DB) to the next warehouse and, just before it, its transfer-in (DR) there with the same
+-- lines (Src, the number whose lines it takes). The warehouse changes every 20 numbers, the day
+-- follows the number. Checkout sales are rung up by six cashiers; a posted one carries the
+-- amount tendered (Gathering), as the till writes it.
 create temporary table bench_doc as
 select n, k.Code, k.Kind, k.Dir, k.Retail,
-       1 + (n / 20) % 5 as Dept,
+       case when k.Code = 'DR' then 1 + (1 + (n / 20) % 5) % 5 else 1 + (n / 20) % 5 end as Dept,
+       case when k.Code = 'DB' then 1 + (1 + (n / 20) % 5) % 5
+            when k.Code = 'DR' then 1 + (n / 20) % 5 end as ToDept,
+       case when k.Code = 'DR' then n + 1 else n end as Src,
        date '2026-01-01' + ((n - 1) * 365 / 200000) as Day,
-       abs(hashint4(n)) % 50 = 7 as Hung,
+       abs(hashint4(n)) % 50 = 7 and k.Code not in ('DB', 'DR') as Hung,
        case when k.Code = 'GS' and n % 40 = 0 then greatest(1, n * 2750 / 200000)
             when k.Code = 'XF' and not k.Retail and n % 40 = 13 then greatest(1, n * 2750 / 200000) end as OrderNo
   from generate_series(1, 200000) n,
        lateral (select case when n % 20 < 3 then 'GS' when n % 20 < 18 then 'XF'
+                            when n % 40 = 38 then 'DR' when n % 40 = 39 then 'DB'
                             when n % 20 = 18 then 'RK' else 'CK' end as Code,
                        n % 20 between 3 and 12 as Retail) c,
        lateral (select c.Code,
                        case c.Code when 'GS' then '采购收货' when 'XF' then '销售发货'
+                                   when 'DB' then '调拨出' when 'DR' then '调拨入'
                                    when 'RK' then case when n % 2 = 0 then '其他入库' else '盘盈入库' end
                                    else case when n % 2 = 0 then '其他出库' else '报损出库' end end as Kind,
-                       case when c.Code in ('GS', 'RK') then 1 else -1 end as Dir, c.Retail) k;
+                       case when c.Code in ('GS', 'RK', 'DR') then 1 else -1 end as Dir, c.Retail) k;
 
 insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date, Customer_ID, Discount,
                         Is_Cash, Is_Hung, Department_ID, Operator, Original_No, Creator, Create_Time,
-                        Wholesale_Type, Flow_No)
+                        Wholesale_Type, Flow_No, TransferDept_ID, Gathering, Card_No)
 select pg_temp.bench_key('doc', n),
        Code || chr(64 + Dept) || to_char(Day, 'YYMMDD')
             || lpad((row_number() over (partition by Code, Dept, Day order by n))::text, 5, '0'),
@@ -118,9 +127,13 @@ select pg_temp.bench_key('doc', n),
        case when Code = 'XF' and not Retail and n % 4 = 0 then 95 else 100 end,
        Retail or (Code in ('GS', 'XF') and n % 3 = 0),
        Hung, pg_temp.bench_key('dept', Dept), '业务员' || (1 + n % 21),
-       case when Code = 'GS' then 'YS' || n end, '管理员',
+       case when Code = 'GS' then 'YS' || n end,
+       case when Code = 'XF' and Retail then '收银员' || (1 + n % 6) else '管理员' end,
        Day + make_interval(secs => 28800 + n % 36000),
-       case when Code = 'XF' and not Retail then '普通批发' end, n
+       case when Code = 'XF' and not Retail then '普通批发' end, n,
+       case when ToDept is not null then pg_temp.bench_key('dept', ToDept) end,
+       case when Code = 'XF' and Retail and not Hung then 100 end,
+       case when Code = 'XF' and Retail then '' end
   from bench_doc;
 select setval(pg_get_serial_sequence('operatemst', 'flow_no'), 200000);
 
@@ -135,11 +148,11 @@ select pg_temp.bench_key('line', n * 10 + k), pg_temp.bench_key('doc', n),
        case when not Hung then p end,
        n * 10 + k
   from bench_doc,
-       generate_series(1, case when OrderNo is not null then 1 + n % 5 else 1 + n % 9 end) k,
+       generate_series(1, case when OrderNo is not null then 1 + n % 5 else 1 + Src % 9 end) k,
        lateral (select case when OrderNo is not null
                             then pg_temp.bench_material(OrderNo + case when Code = 'GS' then 500000 else 700000 end, k)
-                            else pg_temp.bench_material(n, k) end as mt) a,
-       lateral (select (1 + (mt % 997) / 10.0)::numeric(19,6) as p, (1 + (n + k) % 5)::numeric(19,6) as q) b,
+                            else pg_temp.bench_material(Src, k) end as mt) a,
+       lateral (select (1 + (mt % 997) / 10.0)::numeric(19,6) as p, (1 + (Src + k) % 5)::numeric(19,6) as q) b,
        lateral (select case when Code = 'XF' and Retail then p * 1.5 when Code = 'XF' then p * 1.3
                             else p end as pr) c;
 select setval(pg_get_serial_sequence('operatedtl', 'record_number'), 2000010);
@@ -155,6 +168,16 @@ select pg_temp.bench_key('pay', i),
        50 + i % 500, i, '管理员', Day + interval '15 hours'
   from generate_series(1, 24000) i, lateral (select date '2026-01-01' + ((i - 1) * 365 / 24000) as Day) d;
 
+-- ---------------------------------------------------------------- cash
+
+-- Money put into and taken out of the tills, one in three entries an outgo; entered before the
+-- shop opens, so a cashier's first time of a day is never another's.
+insert into Cash (Cash_ID, Direction, Operate_Date, Summary, Amount, Remark, Creator, Create_Time)
+select pg_temp.bench_key('cash', c), case when c % 3 = 0 then -1 else 1 end, Day,
+       case when c % 3 = 0 then '支出' || (c % 20) else '备用金' || (c % 20) end, 10 + c % 500, null,
+       '收银员' || (1 + c % 6), Day + make_interval(secs => 25200 + c % 3600)
+  from generate_series(1, 50000) c, lateral (select date '2026-01-01' + ((c - 1) * 365 / 50000) as Day) d;
+
 -- ---------------------------------------------------------------- stock
 
 insert into Store (Department_ID, Material_ID, Color, Spec, Qty, Price, Amount)
@@ -165,5 +188,29 @@ select g.Department_ID, g.Material_ID, g.Color, g.Spec, g.Qty, t.Std_Price, roun
          where not m.Is_Hung
          group by m.Department_ID, d.Material_ID, d.Color, d.Spec) g
   join Material t on t.Material_ID = g.Material_ID;
+
+-- Each posted line's movement in posting order, with the stock row's figures after it, and the
+-- month totals the in-out-stock statistics open with.
+insert into StoreMove (StoreMove_ID, Post_No, Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
+                       Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
+select pg_temp.bench_key('move', v.Post_No), v.Post_No, v.Store_ID, v.Department_ID, v.Operate_Date, v.OperateDtl_ID,
+       v.Qty, v.Cost_Price, round(v.Qty * v.Cost_Price, 6), 0,
+       v.After_Qty, v.Cost_Price, round(v.After_Qty * v.Cost_Price, 6)
+  from (select row_number() over (order by m.Operate_Date, m.Flow_No, d.Record_Number) as Post_No,
+               s.Store_ID, m.Department_ID, m.Operate_Date, d.OperateDtl_ID, m.Store_Dir * d.Qty as Qty, d.Cost_Price,
+               sum(m.Store_Dir * d.Qty) over (partition by s.Store_ID order by m.Operate_Date, m.Flow_No, d.Record_Number) as After_Qty
+          from OperateDtl d
+          join OperateMst m on m.OperateMst_ID = d.OperateMst_ID
+          join Store s on s.Department_ID = m.Department_ID and s.Material_ID = d.Material_ID
+                      and s.Color = d.Color and s.Spec = d.Spec
+         where not m.Is_Hung) v;
+select setval('StoreMove_Seq', (select max(Post_No) from StoreMove));
+
+insert into StoreMonth (StoreMonth_ID, Store_ID, Department_ID, Month, Qty, Amount)
+select pg_temp.bench_key('month', row_number() over (order by Store_ID, Month)), Store_ID, Department_ID, Month, Qty, Amount
+  from (select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date as Month, sum(Qty) as Qty,
+               sum(Amount + Revalue_Amount) as Amount
+          from StoreMove
+         group by Store_ID, Department_ID, date_trunc('month', Operate_Date)::date) g;
 
 set session_replication_role = origin;

@@ -129,8 +129,9 @@ TEST_F(BackupTest, ARestoredBackupHoldsEveryTableAsItWasAndTheProgramReadsItAgai
     EXPECT_EQ(contents(), before);
     EXPECT_TRUE(databaseAcceptsConnections());
     EXPECT_EQ(scratchDatabases(), 0);
-    // The till's session was ended; the program's connection opens again on its next use.
-    EXPECT_THROW(till->query("select 1"), DbException);
+    // The till's session was ended; outside a transaction it comes back on a new session, and
+    // so does the program's connection on its next use.
+    EXPECT_EQ(till->query("select count(*) from Company")->valueAt(0, 0).toInt(), 1);
     CommonDm->qryPublic.close();
     CommonDm->qryPublic.setSql("select Company_Name from Company");
     CommonDm->qryPublic.open();

@@ -104,6 +104,35 @@ TEST_F(SalePosTest, PriceRuleOfMemberAndPromotion)
     }
 }
 
+// The sale's date and the promotion's "today" come from one clock, the server's, also when the
+// till's own clock shows another day.
+TEST_F(SalePosTest, PromotionDatesFollowTheServersClock)
+{
+    setOption(QStringLiteral("Is_Promotion"), QStringLiteral("true"));
+    openWindow();
+    QDate serverToday;
+    for (const char *zone : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
+        db().execute(QStringLiteral("set TimeZone='%1'").arg(QLatin1String(zone)));
+        serverToday = db().query(QStringLiteral("select localtimestamp(0)::date as d"))->value(0).toDate();
+        if (serverToday != QDate::currentDate())
+            break;
+    }
+    ASSERT_NE(serverToday, QDate::currentDate());
+    exec(QStringLiteral("update Material set Start_Date=%1, Finish_Date=%1, Promotion_Price=9 where Material_ID=%2")
+             .arg(Sql::quoted(Sql::dateText(serverToday)), Sql::quoted(Cola)));
+    startSaleWith({ColaCode});
+    EXPECT_EQ(w().qryMaster->value("Operate_Date").toDateTime().date(), serverToday);
+    EXPECT_EQ(lineNumber("Price", 0), 9);
+    press(Qt::Key_F8);
+    QTest::keyClicks(w().edtMember, Card);
+    QTest::keyClick(w().edtMember, Qt::Key_Return);
+    EXPECT_EQ(lineNumber("Price", 0), 8);
+    exec(QStringLiteral("update Material set Member_Price=12 where Material_ID=") + Sql::quoted(Cola));
+    press(Qt::Key_F8);
+    QTest::keyClick(w().edtMember, Qt::Key_Return);
+    EXPECT_EQ(lineNumber("Price", 0), 9);
+}
+
 TEST_F(SalePosTest, MemberCardRepricesEveryLineAlsoOneTypedByHand)
 {
     openWindow();

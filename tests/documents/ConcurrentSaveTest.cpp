@@ -1,4 +1,6 @@
 #include "DocumentTest.h"
+#include "support/CutProxy.h"
+#include "support/TestDatabase.h"
 #include "support/UiDriving.h"
 
 #include "documents/PurchaseInFrm.h"
@@ -148,4 +150,104 @@ TEST_F(ConcurrentSaveTest, OrdersSavedAgainKeepTheirVersion)
     EnterIntoCell(second->cgdSingle, 0, "Qty", "7");
     EXPECT_EQ(failure(second->atSave), "操作失败，此单据已被其他用户修改，请重新打开后再保存！");
     EXPECT_EQ(scalar("select Qty::float8 from OrderDtl where OrderMst_ID=" + Sql::quoted(id)).toDouble(), 4);
+}
+
+// A save that fails for another reason than the input says so, writes nothing and keeps the
+// user's edits: another workstation holding the document past the lock time-out, a number too
+// large for its column.
+TEST_F(ConcurrentSaveTest, SaveFailuresSayWhatHappened)
+{
+    const QString id = writeDocument("GS", 1, Provider, {{Cola, 3, 10}});
+    db().execute("set lock_timeout = '100ms'");
+    Connection other;
+    other.setParams(TestDatabase::params(databaseName()));
+    struct Case
+    {
+        const char *what;
+        std::function<void(TPurchaseInFrm *)> prepare;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the header locked by another workstation",
+         [&](TPurchaseInFrm *) {
+             other.beginTrans();
+             other.query("select * from OperateMst where OperateMst_ID=" + Sql::quoted(id) + " for update");
+         },
+         "数据正被其他用户使用，操作未完成，请稍后重试！"},
+        {"a quantity too large",
+         [&](TPurchaseInFrm *window) {
+             window->qryDetail->setValue("Qty", 1e14);
+             window->qryDetail->post();
+         },
+         "数值超出允许的范围，请检查数量、价格或金额是否过大！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+        EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+        c.prepare(window);
+        EXPECT_EQ(failure(window->atSave), c.message);
+        if (other.inTransaction())
+            other.rollbackTrans();
+        EXPECT_TRUE(hung(id));
+        EXPECT_EQ(lines(id), Cola + " 3");
+        EXPECT_TRUE(pending(window));
+        EXPECT_TRUE(window->atSave->isEnabled());
+    }
+    TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+    EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+    ASSERT_EQ(failure(window->atSave), "");
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 4);
+}
+
+// The connection breaks while the save commits and the server cannot be reached to learn the
+// outcome: the user is told so, the edits stay. Saved again once the server is back, the
+// window first looks the save up: not stored, so it is made now, once.
+TEST_F(ConcurrentSaveTest, ACommitWithUnknownOutcomeIsLookedUpBeforeTheNextSave)
+{
+    const QString id = writeDocument("GS", 1, Provider, {{Cola, 3, 10}});
+    TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+    EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+    const QString database = databaseName();
+    exec("create function test_end_session() returns trigger language plpgsql as $$"
+         " begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(1); return null; end $$");
+    exec("create constraint trigger tr_end_session after update on OperateMst deferrable initially deferred"
+         " for each row execute function test_end_session()");
+    Connection server;      // on another database: the shop's own cannot be closed from inside
+    server.setParams(TestDatabase::params(QStringLiteral("postgres")));
+    server.execute(QStringLiteral("alter database \"%1\" allow_connections false").arg(database));
+
+    EXPECT_EQ(failure(window->atSave), "提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
+    EXPECT_TRUE(pending(window));
+    EXPECT_EQ(failure(window->atSave), "提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
+
+    server.execute(QStringLiteral("alter database \"%1\" allow_connections true").arg(database));
+    exec("drop trigger tr_end_session on OperateMst");
+    EXPECT_TRUE(hung(id));
+    ASSERT_EQ(failure(window->atSave), "");
+    EXPECT_FALSE(hung(id));
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 4);
+    EXPECT_FALSE(pending(window));
+}
+
+// The line breaks after the server has committed the save, before the answer arrives: the
+// window learns from the server that the document is stored and says so, instead of failing
+// now and answering "操作失败，此单据已结算！" to the next save.
+TEST_F(ConcurrentSaveTest, ASaveWhoseCommitAnswerIsLostIsReportedAsStored)
+{
+    const QString id = writeDocument("GS", 1, Provider, {{Cola, 3, 10}});
+    CutProxy line(TestDatabase::params(databaseName()));
+    db().setParams(line.params());
+    TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
+    EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
+
+    line.cutAfter("commit");
+    EXPECT_EQ(failure(window->atSave), "");
+    EXPECT_TRUE(line.hasCut());
+    EXPECT_TRUE(dialogs().shown("单据已保存！"));
+    EXPECT_FALSE(hung(id));
+    EXPECT_DOUBLE_EQ(stockQty(Cola), 4);
+    EXPECT_FALSE(pending(window));
+    EXPECT_FALSE(window->atSave->isEnabled());
+    db().setParams(TestDatabase::params(databaseName()));
 }

@@ -4,6 +4,9 @@
 #include "platform/GuidText.h"
 #include "platform/SqlLiteral.h"
 
+#include <chrono>
+#include <thread>
+
 void DocumentTest::SetUp()
 {
     DbTest::SetUp();
@@ -70,4 +73,15 @@ double DocumentTest::balance(const QString &partner)
 QString DocumentTest::postStatus(const QString &procedure, const QString &id)
 {
     return scalar(QStringLiteral("select Status from %1(%2)").arg(procedure, Sql::quoted(id))).toString();
+}
+
+void DocumentTest::waitUntilBlocked()
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (scalar("select count(*) from pg_stat_activity where datname=current_database()"
+                   " and wait_event_type='Lock'").toInt() > 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the second session never waited for the first";
 }

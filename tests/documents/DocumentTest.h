@@ -38,6 +38,8 @@ protected:
     double stockAmount(const QString &material);
     double balance(const QString &partner);
     QString postStatus(const QString &procedure, const QString &id);   // on the test's connection
+    // Waits until another session of the test's database waits for a lock.
+    void waitUntilBlocked();
 
 private:
     double stock(const QString &column, const QString &material);

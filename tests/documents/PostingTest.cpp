@@ -20,18 +20,6 @@ protected:
         connection->setParams(TestDatabase::params(databaseName()));
         return connection;
     }
-
-    // Waits until another session of the test's database waits for a row lock.
-    void waitUntilBlocked()
-    {
-        for (int i = 0; i < 2000; ++i) {
-            if (scalar("select count(*) from pg_stat_activity where datname=current_database()"
-                       " and wait_event_type='Lock'").toInt() > 0)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the second till never waited for the first";
-    }
 };
 
 } // namespace

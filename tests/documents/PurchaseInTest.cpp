@@ -286,6 +286,21 @@ TEST_F(PurchaseInTest, PickerHostCompletesTheLineItAppends)
     EXPECT_DOUBLE_EQ(lineNumber("Amount"), 7);
 }
 
+// A material changed in the picker is found under its new code, and no longer under the old one.
+TEST_F(PurchaseInTest, PickedMaterialReplacesItsRowInTheList)
+{
+    ASSERT_EQ(failure(window->atNewNote), "");
+    exec("update Material set Material_No='C900', Std_Price=4 where Material_ID=" + Sql::quoted(Cola));
+    window->MaterialPicked(Cola);
+    typeCell(0, "Material_No", "c900");
+    EXPECT_EQ(line("Material_Name"), "可乐");
+    EXPECT_DOUBLE_EQ(lineNumber("Price"), 4);
+    typeCell(0, "Material_No", "6901234567892");
+    EXPECT_EQ(line("Material_Name"), "");
+    typeCell(0, "Material_No", "T100");
+    EXPECT_EQ(line("Material_Name"), "绿茶");
+}
+
 TEST_F(PurchaseInTest, HangReopenAndPost)
 {
     fillReceipt("6901234567892", "10");

@@ -88,6 +88,8 @@ QString StockTest::reprice(Connection &c, const QString &dept, const QString &ma
 {
     const RecordsetPtr row = c.query(QStringLiteral("select Store_ID from Store where Department_ID=%1 and Material_ID=%2")
                                          .arg(Sql::quoted(dept), Sql::quoted(material)));
+    if (row->isEmpty())
+        return QStringLiteral("库存已不存在！");
     return c.query(QStringLiteral("select Status from usp_ChangePrice(%1,%2,'张三')")
                        .arg(Sql::quoted(row->text(QStringLiteral("Store_ID"))), Sql::number(price)))
         ->text(QStringLiteral("Status"));
@@ -101,9 +103,13 @@ double StockTest::stockOf(const QString &dept, const QString &material, const QS
 
 QStringList StockTest::faults()
 {
-    const RecordsetPtr rows = main().query(QStringLiteral("select Fault from uv_StockFault order by Store_ID, Fault"));
     QStringList found;
-    for (rows->first(); !rows->eof(); rows->next())
-        found << rows->text(QStringLiteral("Fault"));
+    try {
+        const RecordsetPtr rows = main().query(QStringLiteral("select Fault from uv_StockFault order by Store_ID, Fault"));
+        for (rows->first(); !rows->eof(); rows->next())
+            found << rows->text(QStringLiteral("Fault"));
+    } catch (const std::exception &e) {
+        found << QString::fromUtf8(e.what());       // a test goes on with its other checks
+    }
     return found;
 }

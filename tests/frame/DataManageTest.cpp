@@ -160,6 +160,55 @@ TEST_F(DataManageTest, FailedSaveRollsBackAndKeepsTheRowsPending)
     EXPECT_EQ(count("Test_Item"), 3);
 }
 
+// Statements reaching Test_Item and metadata reads are counted by the database itself.
+TEST_F(DataManageTest, MetadataIsReadOncePerTableAndNewRowsGoInOneStatement)
+{
+    exec(R"(
+create table Test_Count(What text);
+create function Test_CountStatement() returns trigger language plpgsql as $$
+begin insert into Test_Count values (tg_op); return null; end $$;
+create trigger Test_Item_Statements after insert or update or delete on Test_Item
+    for each statement execute function Test_CountStatement();
+alter function usp_GetTableInfo(text) rename to Test_TableInfo;
+create function usp_GetTableInfo(p_table text)
+returns table (Column_Name text, Column_Type text, IsKey integer) language plpgsql as $$
+begin insert into Test_Count values ('metadata'); return query select * from Test_TableInfo(p_table); end $$;
+)");
+    const RecordsetPtr rs = items();
+    for (const char *id : {"{K3}", "{K4}", "{K5}"}) {
+        rs->append();
+        rs->setValue("Item_ID", id);
+        rs->setValue("Name", id);
+        rs->post();
+    }
+    save("Test_Item", rs);
+    EXPECT_EQ(count("Test_Item"), 5);
+    EXPECT_EQ(count("Test_Count", "What='INSERT'"), 1);
+
+    rs->first();
+    rs->setValue("Name", "uno");
+    rs->append();
+    rs->setValue("Item_ID", "{K6}");
+    rs->post();
+    save("Test_Item", rs);
+    EXPECT_EQ(count("Test_Item", "Name='uno'"), 1);
+    EXPECT_EQ(count("Test_Item"), 6);
+    EXPECT_EQ(count("Test_Count", "What='metadata'"), 1);
+}
+
+// Without a transaction each row is its own statement: the rows before a failing one stay.
+TEST_F(DataManageTest, WithoutTransactionRowsBeforeAFailingOneStayWritten)
+{
+    const RecordsetPtr rs = items();
+    for (const char *id : {"{K3}", "{K1}"}) {
+        rs->append();
+        rs->setValue("Item_ID", id);
+        rs->post();
+    }
+    EXPECT_THROW(DataManage->ApplyChanges("Test_Item", *DataManage->GetChanges(*rs)), AppException);
+    EXPECT_EQ(count("Test_Item", "Item_ID='{K3}'"), 1);
+}
+
 TEST_F(DataManageTest, FailuresCarryTheFixedMessages)
 {
     try {

@@ -1,0 +1,180 @@
+#include "support/DbTest.h"
+#include "support/TestDatabase.h"
+
+#include "platform/AppException.h"
+#include "platform/Connection.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The program's connection (db()) and the connection of another workstation, which ends the
+// program's session on the server as an administrator or a crash would.
+class ConnectionTest : public DbTest
+{
+protected:
+    std::unique_ptr<Connection> workstation()
+    {
+        auto connection = std::make_unique<Connection>();
+        connection->setParams(TestDatabase::params(databaseName()));
+        return connection;
+    }
+
+    int backendOf(Connection &connection)
+    {
+        return connection.query("select pg_backend_pid() as pid")->value(0).toInt();
+    }
+
+    // Ends the session `pid` and waits until the server has let it go.
+    void terminate(int pid)
+    {
+        exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        for (int i = 0; i < 500; ++i) {
+            if (scalar(QStringLiteral("select count(*) from pg_stat_activity where pid=%1").arg(pid)).toInt() == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the session did not end";
+    }
+
+    DbException::Kind kindOf(const std::function<void()> &step)
+    {
+        try {
+            step();
+        } catch (const DbException &error) {
+            return error.kind();
+        }
+        ADD_FAILURE() << "no database error";
+        return DbException::Kind::Refused;
+    }
+
+    int operators() { return count("Operator"); }
+    static QString addOperator(const char *name)
+    {
+        return QStringLiteral("insert into Operator(Operator_ID, Operator_Name) values('{%1}', '%1')").arg(QLatin1String(name));
+    }
+};
+
+} // namespace
+
+// A session lost inside a transaction is never replaced behind the transaction's back: every
+// later statement and the commit fail as a lost server, nothing of it is stored, and only
+// after the rollback does the next statement run, on a new session.
+TEST_F(ConnectionTest, ALostSessionFailsTheWholeTransaction)
+{
+    db().beginTrans();
+    db().execute(addOperator("A"));
+    terminate(backendOf(db()));
+
+    EXPECT_EQ(kindOf([&] { db().execute(addOperator("B")); }), DbException::Kind::ServerGone);
+    EXPECT_TRUE(db().inTransaction());
+    EXPECT_EQ(kindOf([&] { db().execute(addOperator("C")); }), DbException::Kind::ServerGone);
+    EXPECT_EQ(kindOf([&] { db().commitTrans(); }), DbException::Kind::ServerGone);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_NO_THROW(db().rollbackTrans());
+    EXPECT_EQ(operators(), 0);
+
+    db().execute(addOperator("D"));
+    EXPECT_EQ(operators(), 1);
+}
+
+// Outside a transaction a session the server ended is replaced before the next statement
+// (nothing was sent into it), and a transaction started on it starts on a new one.
+TEST_F(ConnectionTest, ASessionEndedWhileIdleIsReplacedBeforeTheNextStatement)
+{
+    const int first = backendOf(db());
+    terminate(first);
+    const int second = backendOf(db());
+    EXPECT_NE(second, first);
+
+    terminate(second);
+    db().runInTransaction([&] { db().execute(addOperator("A")); });
+    EXPECT_EQ(operators(), 1);
+}
+
+// What went wrong is told apart by the server's SQLSTATE.
+TEST_F(ConnectionTest, FailuresAreToldApart)
+{
+    auto other = workstation();
+    exec(addOperator("A"));
+    other->beginTrans();
+    other->execute("select * from Operator for update");
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> step;
+        DbException::Kind kind;
+    };
+    const Case cases[] = {
+        {"bad input", [&] { db().execute("insert into Operator(Operator_ID) values(null)"); }, DbException::Kind::Refused},
+        {"syntax", [&] { db().execute("selec 1"); }, DbException::Kind::Refused},
+        {"overflow", [&] { db().query("select 12345678901234::numeric(19,6)"); }, DbException::Kind::Overflow},
+        {"lock time-out",
+         [&] { db().runInTransaction([&] {
+                   db().execute("set local lock_timeout = '50ms'");
+                   db().execute("update Operator set Operator_Name='B'");
+               }); },
+         DbException::Kind::Conflict},
+        {"statement time-out",
+         [&] { db().runInTransaction([&] {
+                   db().execute("set local statement_timeout = '50ms'");
+                   db().query("select pg_sleep(5)");
+               }); },
+         DbException::Kind::Conflict},
+        {"server gone", [&] { db().runInTransaction([&] {
+                                  terminate(backendOf(db()));
+                                  db().query("select 1");
+                              }); },
+         DbException::Kind::ServerGone},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kindOf(c.step), c.kind);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    other->rollbackTrans();
+
+    // Each kind but a refusal says what happened instead of blaming the input.
+    EXPECT_EQ(DbException(DbException::Kind::Conflict, "x").userMessage("更新数据失败！请检查输入是否合法！"),
+              "数据正被其他用户使用，操作未完成，请稍后重试！");
+    EXPECT_EQ(DbException(DbException::Kind::ServerGone, "x").userMessage("更新数据失败！请检查输入是否合法！"),
+              "连接服务器失败，请检查服务器是否已启动！");
+    EXPECT_EQ(DbException(DbException::Kind::Refused, "x").userMessage("更新数据失败！请检查输入是否合法！"),
+              "更新数据失败！请检查输入是否合法！");
+}
+
+// A session lost during COMMIT: the connection asks a new session whether the transaction
+// committed. Here the session ends while committing, before the commit is made.
+TEST_F(ConnectionTest, ACommitLostWithItsSessionIsResolvedByTheTransactionsStatus)
+{
+    exec("create function pg_temp_end_session() returns trigger language plpgsql as $$"
+         " begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(1); return null; end $$");
+    exec("create constraint trigger tr_end_session after insert on Operator deferrable initially deferred"
+         " for each row execute function pg_temp_end_session()");
+    db().beginTrans();
+    db().execute(addOperator("A"));
+    EXPECT_EQ(kindOf([&] { db().commitTrans(); }), DbException::Kind::ServerGone);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(db().unresolvedCommit().isEmpty());
+    exec("drop trigger tr_end_session on Operator");
+    EXPECT_EQ(operators(), 0);
+
+    db().runInTransaction([&] { db().execute(addOperator("B")); });
+    EXPECT_EQ(operators(), 1);
+}
+
+// The fate of a transaction, by its id, as the lost-commit look-up asks it.
+TEST_F(ConnectionTest, OutcomeOfATransactionById)
+{
+    auto xidOf = [&](bool commit) {
+        db().beginTrans();
+        db().execute(addOperator(commit ? "C" : "R"));
+        const QString xid = db().query("select pg_current_xact_id()::text as xid")->text("xid");
+        commit ? db().commitTrans() : db().rollbackTrans();
+        return xid;
+    };
+    EXPECT_EQ(db().outcomeOf(xidOf(true)), Connection::Outcome::Committed);
+    EXPECT_EQ(db().outcomeOf(xidOf(false)), Connection::Outcome::Aborted);
+}

@@ -1,0 +1,136 @@
+#include "support/CutProxy.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+int connectTo(const QString &host, const QString &port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), port.toUtf8().constData(), &hints, &found) != 0)
+        return -1;
+    const int fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    if (fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+        ::close(fd);
+        freeaddrinfo(found);
+        return -1;
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+} // namespace
+
+CutProxy::CutProxy(const ConnectionParams &server) : m_server(server)
+{
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(m_listener, 8) != 0
+        || getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("the relay cannot listen");
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+CutProxy::~CutProxy()
+{
+    m_stopping = true;
+    shutdown(m_listener, SHUT_RDWR);
+    ::close(m_listener);
+    m_acceptor.join();
+    for (std::thread &relay : m_relays)
+        relay.join();
+}
+
+ConnectionParams CutProxy::params() const
+{
+    ConnectionParams params = m_server;
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = QString::number(m_port);
+    return params;
+}
+
+void CutProxy::cutAfter(const QByteArray &statement)
+{
+    m_statement = statement;
+    m_cut = false;
+    m_armed = true;
+}
+
+void CutProxy::acceptLoop()
+{
+    while (!m_stopping) {
+        const int client = accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        const int server = connectTo(m_server.host.isEmpty() ? QStringLiteral("localhost") : m_server.host,
+                                     m_server.port.isEmpty() ? QStringLiteral("5432") : m_server.port);
+        if (server < 0) {
+            ::close(client);
+            continue;
+        }
+        m_relays.emplace_back([this, client, server] { relay(client, server); });
+    }
+}
+
+// A simple query is 'Q', its length, the text and a zero byte.
+bool CutProxy::matches(const QByteArray &chunk)
+{
+    if (!m_armed)
+        return false;
+    const QByteArray text = m_statement + '\0';
+    const int length = int(text.size()) + 4;
+    QByteArray message("Q");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        message.append(char((length >> shift) & 0xff));
+    return chunk.contains(message + text);
+}
+
+void CutProxy::relay(int client, int server)
+{
+    pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    char buffer[16384];
+    bool clientGone = false;
+    while (!m_stopping) {
+        if (poll(ends, 2, 100) <= 0)
+            continue;
+        if (ends[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t size = recv(client, buffer, sizeof buffer, 0);
+            if (size <= 0)
+                break;
+            send(server, buffer, size_t(size), MSG_NOSIGNAL);
+            if (matches(QByteArray(buffer, int(size)))) {
+                m_armed = false;
+                // The client hears nothing more; the server gets the statement and answers it.
+                ::close(client);
+                clientGone = true;
+                pollfd answer{server, POLLIN, 0};
+                poll(&answer, 1, 5000);
+                m_cut = true;
+                break;
+            }
+        }
+        if (ends[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t size = recv(server, buffer, sizeof buffer, 0);
+            if (size <= 0)
+                break;
+            send(client, buffer, size_t(size), MSG_NOSIGNAL);
+        }
+    }
+    if (!clientGone)
+        ::close(client);
+    ::close(server);
+}
