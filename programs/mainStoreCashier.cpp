@@ -52,7 +52,7 @@ void runCheckout(TMainFrm &mainFrm)
 int main(int argc, char **argv)
 {
     PosApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(Title);
+    PosApplication::setProgramTitle(Title);
     QApplication::setQuitOnLastWindowClosed(false);
 
     registerActionOpeners();
