@@ -342,6 +342,18 @@ create table StoreMonth (
 );
 create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month);
 
+-- What each partner's posted non-cash documents of a kind come to per calendar month of
+-- Operate_Date (after the document's discount), kept by triggers on OperateMst and OperateDtl:
+-- an opening balance sums months instead of the whole history. Amount is unbounded numeric so
+-- the sums stay exact.
+create table PartnerMonth (
+    Customer_ID     varchar(38)  not null,
+    Code_Type       varchar(2)   not null,
+    Month           date         not null,
+    Amount          numeric      not null default 0,
+    primary key (Customer_ID, Code_Type, Month)
+);
+
 -- ---------------------------------------------------------------- orders
 
 create table OrderMst (

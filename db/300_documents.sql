@@ -354,6 +354,73 @@ create trigger tr_StoreMove_Month after insert or delete on StoreMove
 create trigger tr_StoreMove_MonthChange after update of Qty, Amount, Revalue_Amount on StoreMove
     for each row execute function udf_KeepStoreMonth();
 
+-- PartnerMonth follows the posted non-cash documents: a header adds or takes out its lines'
+-- total when it starts or stops counting, a line of a counting header adds or takes out its own.
+create or replace function udf_AddPartnerMonth(p_CustomerID varchar, p_CodeType varchar, p_Date timestamp,
+                                               p_Amount numeric)
+returns void
+language sql
+as $$
+    insert into PartnerMonth (Customer_ID, Code_Type, Month, Amount)
+    select p_CustomerID, p_CodeType, date_trunc('month', p_Date)::date, p_Amount
+     where p_CustomerID is not null and p_CodeType is not null and p_Date is not null and p_Amount <> 0
+    on conflict (Customer_ID, Code_Type, Month) do update
+        set Amount = PartnerMonth.Amount + excluded.Amount
+$$;
+
+create or replace function udf_KeepPartnerMonthMst()
+returns trigger
+language plpgsql
+as $$
+declare
+    v_Lines numeric;
+begin
+    select coalesce(sum(d.Amount), 0) into v_Lines
+      from OperateDtl d
+     where d.OperateMst_ID = coalesce(new.OperateMst_ID, old.OperateMst_ID);
+    if tg_op in ('UPDATE', 'DELETE') and not old.Is_Hung and not coalesce(old.Is_Cash, false) then
+        perform udf_AddPartnerMonth(old.Customer_ID, old.Code_Type, old.Operate_Date,
+                                    -(v_Lines * coalesce(old.Discount, 100) / 100));
+    end if;
+    if tg_op = 'UPDATE' and not new.Is_Hung and not coalesce(new.Is_Cash, false) then
+        perform udf_AddPartnerMonth(new.Customer_ID, new.Code_Type, new.Operate_Date,
+                                    v_Lines * coalesce(new.Discount, 100) / 100);
+    end if;
+    return null;
+end
+$$;
+
+create or replace function udf_KeepPartnerMonthDtl()
+returns trigger
+language plpgsql
+as $$
+begin
+    if tg_op in ('UPDATE', 'DELETE') then
+        perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
+                                    -(coalesce(old.Amount, 0) * coalesce(m.Discount, 100) / 100))
+           from OperateMst m
+          where m.OperateMst_ID = old.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
+    end if;
+    if tg_op in ('INSERT', 'UPDATE') then
+        perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
+                                    coalesce(new.Amount, 0) * coalesce(m.Discount, 100) / 100)
+           from OperateMst m
+          where m.OperateMst_ID = new.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
+    end if;
+    return null;
+end
+$$;
+
+create trigger tr_OperateMst_PartnerMonth after delete on OperateMst
+    for each row execute function udf_KeepPartnerMonthMst();
+create trigger tr_OperateMst_PartnerMonthChange
+    after update of Is_Hung, Is_Cash, Discount, Customer_ID, Operate_Date, Operate_No on OperateMst
+    for each row execute function udf_KeepPartnerMonthMst();
+create trigger tr_OperateDtl_PartnerMonth after insert or delete on OperateDtl
+    for each row execute function udf_KeepPartnerMonthDtl();
+create trigger tr_OperateDtl_PartnerMonthChange after update of Amount, OperateMst_ID on OperateDtl
+    for each row execute function udf_KeepPartnerMonthDtl();
+
 -- Books the lines of a posted document onto the end of their stock rows' histories. Stock rows
 -- are locked one by one in the order warehouse, material, colour, spec, so that postings of the
 -- same goods queue up instead of deadlocking; each event's Post_No is drawn under the row's

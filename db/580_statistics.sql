@@ -29,8 +29,9 @@ $$;
 
 -- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
 -- documents included) and closing balance, so that final = begin + trade - payments; and the
--- real and standard cost of the period's lines. All partners at once: each document is summed
--- once, and before the range only the documents that leave something owing (not cash) count.
+-- real and standard cost of the period's lines. All partners at once: each document of the range
+-- is summed once; before the range only the documents that leave something owing (not cash)
+-- count, the closed months through PartnerMonth.
 create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
                                                  p_FromDate timestamp, p_ToDate timestamp)
 returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
@@ -39,31 +40,48 @@ returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
 language sql
 stable
 as $$
-    with docs as (
+    with cut as (
+        -- before the range: documents dated before the from-date (and within the to-date)
+        select least(p_FromDate::date, p_ToDate::date + 1) as Cut_Date
+    ), docs as (
         select m.OperateMst_ID, m.Customer_ID, coalesce(m.Discount, 100) as Discount,
-               coalesce(m.Is_Cash, false) as Is_Cash,
-               p_FromDate is null or m.Operate_Date >= p_FromDate::date as In_Range
+               coalesce(m.Is_Cash, false) as Is_Cash
           from OperateMst m
          where m.Is_Hung = false and m.Code_Type = p_CodeType
            and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
-           and (p_FromDate is null or m.Operate_Date >= p_FromDate::date or not coalesce(m.Is_Cash, false))
+           and (p_FromDate is null or m.Operate_Date >= p_FromDate::date)
     ), sums as (
-        select x.Customer_ID, x.In_Range, x.Is_Cash,
+        select x.Customer_ID, x.Is_Cash,
                coalesce(sum(d.Amount), 0) * x.Discount / 100 as Amount,
-               sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) filter (where x.In_Range) as Real_Cost,
-               sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) filter (where x.In_Range) as Std_Cost
+               sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) as Real_Cost,
+               sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) as Std_Cost
           from docs x
           left join OperateDtl d on d.OperateMst_ID = x.OperateMst_ID
-          left join Material t on t.Material_ID = d.Material_ID and x.In_Range
-         group by x.OperateMst_ID, x.Customer_ID, x.In_Range, x.Is_Cash, x.Discount
+          left join Material t on t.Material_ID = d.Material_ID
+         group by x.OperateMst_ID, x.Customer_ID, x.Is_Cash, x.Discount
+    ), before_docs as (
+        -- closed months from PartnerMonth, the cut's own month from its documents
+        select k.Customer_ID, sum(k.Amount) as Amount
+          from PartnerMonth k, cut
+         where k.Code_Type = p_CodeType and k.Month < date_trunc('month', cut.Cut_Date)
+         group by k.Customer_ID
+        union all
+        select m.Customer_ID, coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100
+          from OperateMst m
+          join cut on m.Operate_Date >= date_trunc('month', cut.Cut_Date) and m.Operate_Date < cut.Cut_Date
+          left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
+         where m.Is_Hung = false and m.Code_Type = p_CodeType and not coalesce(m.Is_Cash, false)
+         group by m.OperateMst_ID, m.Customer_ID, m.Discount
     ), per as (
-        select s.Customer_ID,
-               sum(s.Amount) filter (where not s.In_Range and not s.Is_Cash) as Before_Docs,
-               sum(s.Amount) filter (where s.In_Range) as Trade,
-               sum(s.Amount) filter (where s.In_Range and s.Is_Cash) as Paid,
-               sum(s.Real_Cost) as Real_Cost, sum(s.Std_Cost) as Std_Cost
-          from sums s
-         group by s.Customer_ID
+        select u.Customer_ID, sum(u.Before_Docs) as Before_Docs, sum(u.Trade) as Trade, sum(u.Paid) as Paid,
+               sum(u.Real_Cost) as Real_Cost, sum(u.Std_Cost) as Std_Cost
+          from (select s.Customer_ID, null::numeric as Before_Docs, s.Amount as Trade,
+                       case when s.Is_Cash then s.Amount end as Paid, s.Real_Cost, s.Std_Cost
+                  from sums s
+                union all
+                select b.Customer_ID, b.Amount, null, null, null, null
+                  from before_docs b) u
+         group by u.Customer_ID
     ), pays as (
         select y.Customer_ID,
                sum(y.Amount) filter (where p_FromDate is not null and y.Pay_Date < p_FromDate::date) as Before_Pay,

@@ -213,4 +213,17 @@ select pg_temp.bench_key('month', row_number() over (order by Store_ID, Month)),
           from StoreMove
          group by Store_ID, Department_ID, date_trunc('month', Operate_Date)::date) g;
 
+
+insert into PartnerMonth (Customer_ID, Code_Type, Month, Amount)
+select Customer_ID, Code_Type, Month, sum(Amount)
+  from (select m.Customer_ID, m.Code_Type, date_trunc('month', m.Operate_Date)::date as Month,
+               coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100 as Amount
+          from OperateMst m
+          left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
+         where not m.Is_Hung and not coalesce(m.Is_Cash, false) and m.Customer_ID is not null
+           and m.Code_Type is not null and m.Operate_Date is not null
+         group by m.OperateMst_ID) g
+ group by Customer_ID, Code_Type, Month
+having sum(Amount) <> 0;
+
 set session_replication_role = origin;

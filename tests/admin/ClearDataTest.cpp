@@ -9,8 +9,9 @@
 
 namespace {
 
-const QStringList BusinessTables = {"OperateMst", "OperateDtl", "Store", "StoreMove", "StoreMonth", "OrderMst",
-                                    "OrderDtl", "Pay", "Cash", "Code_Counter", "CheckDtl", "ChangePrice"};
+const QStringList BusinessTables = {"OperateMst", "OperateDtl", "Store", "StoreMove", "StoreMonth",
+                                    "PartnerMonth", "OrderMst", "OrderDtl", "Pay", "Cash", "Code_Counter",
+                                    "CheckDtl", "ChangePrice"};
 const QStringList MasterTables = {"Department", "Customer", "Unit", "Material", "UserList", "UserFunction",
                                   "Operator", "OperateType", "Member", "Company"};
 

@@ -441,3 +441,60 @@ TEST_F(StatisticsTest, MainActionsOpenOneWindowEachStartingEmpty)
         EXPECT_EQ(c.instance(), window);
     }
 }
+
+// The customer's opening balance follows a document before the range through posting, hanging
+// again and deleting, both when it lies in a month before the range's and in the range's month.
+TEST_F(StatisticsTest, OpeningBalanceFollowsEarlierDocumentsTakenBack)
+{
+    const auto status = [this](const char *procedure, const QString &id) {
+        return scalar(QStringLiteral("select Status from %1(%2)").arg(QString::fromUtf8(procedure), Sql::quoted(id)))
+            .toString();
+    };
+    const auto opening = [](const QDate &from) {
+        TStatisticsFrm *window = ShowMdiChild(SaleCustomerTotalFrm);
+        browse(window, from, from.addDays(10));
+        return valueOf(window->adospSingle, QStringLiteral("Customer_No"), QStringLiteral("K01"),
+                       QStringLiteral("begin_Amount"))
+            .toDouble();
+    };
+    post({QStringLiteral("GS"), QStringLiteral("采购收货"), Provider, Dept, QStringLiteral("2026-1-2"),
+          {{Cola, 10, 2}, {Tea, 5, 4}}});
+    // 20 less 10% in January, 12 on February 3rd, a cash sale that leaves nothing owing, 10 paid.
+    const QString january = write({QStringLiteral("XF"), QStringLiteral("销售出货"), Client, Dept,
+                                   QStringLiteral("2026-1-5"), {{Cola, 4, 5}}, 90});
+    const QString february = write({QStringLiteral("XF"), QStringLiteral("销售出货"), Client, Dept,
+                                    QStringLiteral("2026-2-3 18:00:00"), {{Tea, 2, 6}}});
+    post({QStringLiteral("XF"), QStringLiteral("销售出货"), Client, Dept, QStringLiteral("2026-2-4"), {{Cola, 1, 5}},
+          100, true});
+    pay(Client, QStringLiteral("2026-1-20"), 10);
+
+    struct Step
+    {
+        const char *procedure;
+        const QString &id;
+        double fromFeb3;
+        double fromFeb10;
+    };
+    const Step steps[] = {
+        {"usp_BaseOperate", january, 108, 108},
+        {"usp_BaseOperate", february, 108, 120},
+        {"usp_HangOperate", january, 90, 102},
+        {"usp_BaseOperate", january, 108, 120},
+        {"usp_HangOperate", february, 108, 108},
+        {"usp_DeleteOperate", february, 108, 108},
+        {"usp_DeleteOperate", january, 90, 90},
+    };
+    EXPECT_DOUBLE_EQ(opening(QDate(2026, 2, 10)), 90);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.procedure);
+        ASSERT_EQ(status(step.procedure, step.id), "");
+        EXPECT_NEAR(opening(QDate(2026, 2, 3)), step.fromFeb3, 1e-6);
+        EXPECT_NEAR(opening(QDate(2026, 2, 4)), step.fromFeb10, 1e-6);
+        EXPECT_NEAR(opening(QDate(2026, 2, 10)), step.fromFeb10, 1e-6);
+        EXPECT_NEAR(opening(QDate(2026, 3, 1)), step.fromFeb10, 1e-6);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PartnerMonth where Customer_ID = %1 and Amount <> 0")
+                         .arg(Sql::quoted(Client)))
+                  .toInt(),
+              0);
+}
