@@ -262,9 +262,11 @@ void Recordset::append()
     row.current.resize(m_fields.size());
     row.old.resize(m_fields.size());
     m_rows.push_back(std::move(row));
+    const int position = int(m_visible.size());
+    emit rowAboutToBeAppended(position);
     m_visible.push_back(int(m_rows.size()) - 1);
     m_state = State::Insert;
-    emit reset();
+    emit rowAppended(position);
     setCurrent(int(m_visible.size()) - 1);
     if (m_onNewRecord)
         m_onNewRecord(*this);
@@ -436,4 +438,11 @@ void Recordset::clear()
     m_current = -1;
     m_eof = m_bof = true;
     emit reset();
+}
+
+std::shared_ptr<Recordset> Recordset::emptyCopy() const
+{
+    auto copy = std::make_shared<Recordset>();
+    copy->m_fields = m_fields;
+    return copy;
 }

@@ -118,9 +118,12 @@ public:
     void cancelChanges();   // every pending change is undone
 
     void clear();           // no fields, no rows
+    std::shared_ptr<Recordset> emptyCopy() const;   // the same fields, no rows, no hooks
 
 signals:
     void reset();                       // rows or filter changed wholesale
+    void rowAboutToBeAppended(int visibleRow);   // append(): a new row is about to be shown there
+    void rowAppended(int visibleRow);
     void rowChanged(int visibleRow);
     void currentChanged(int visibleRow);
 
