@@ -312,9 +312,14 @@ QFrame *TSalePOSFrm::buildStateBand()
     return pnlState;
 }
 
+// The columns, their looks and widths are laid out with the first sale; later sales only
+// hand their lines to the list.
 void TSalePOSFrm::setupGrid()
 {
     cgdSingle->setRecordset(qryDetail);
+    if (m_gridBuilt)
+        return;
+    m_gridBuilt = true;
     cgdSingle->setColumns({field("Material_No"), field("Material_Name"), field("Unit_Name"), field("Qty"),
                            field("Price"), field("Rebate"), field("Amount")});
     const std::pair<const char *, const char *> captions[] = {
@@ -338,11 +343,9 @@ void TSalePOSFrm::setupGrid()
                                     new FormatDelegate([](double v) { return fixed(v, 1) + QStringLiteral(" %"); }, table));
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Amount")),
                                     new FormatDelegate([](double v) { return fixed(v, 2); }, table));
-    if (cgdSingle->footerSummaries().isEmpty()) {
-        cgdSingle->addFooterSummary(field("Qty"));
-        cgdSingle->addFooterSummary(field("Amount"));
-        cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
-    }
+    cgdSingle->addFooterSummary(field("Qty"));
+    cgdSingle->addFooterSummary(field("Amount"));
+    cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
     for (const auto &[name, width] : {std::pair{"Material_No", 190}, {"Material_Name", 380}, {"Unit_Name", 70},
                                       {"Qty", 120}, {"Price", 120}, {"Rebate", 90}, {"Amount", 120}})
         table->setColumnWidth(cgdSingle->columnOf(QString::fromLatin1(name)), width);

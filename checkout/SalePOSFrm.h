@@ -170,6 +170,7 @@ private:
     RecordsetPtr m_masterShape;     // the columns of a sale and of its lines, read once
     RecordsetPtr m_detailShape;
     bool m_shown = false;
+    bool m_gridBuilt = false;
     TenderStep m_tenderStep;
 };
 
