@@ -8,6 +8,9 @@ Recordset::Recordset(QObject *parent) : QObject(parent) {}
 
 void Recordset::addField(const QString &name, FieldType type, int size, const QString &dbType)
 {
+    const QString key = name.toCaseFolded();
+    if (!m_fieldIndex.contains(key))        // a repeated name finds the first field of it
+        m_fieldIndex.insert(key, int(m_fields.size()));
     m_fields.push_back({name, type, size, dbType, {}});
     for (Row &row : m_rows) {
         row.current.push_back({});
@@ -23,10 +26,7 @@ void Recordset::setDigits(int field, int precision, int scale)
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_fieldIndex.value(name.toCaseFolded(), -1);
 }
 
 int Recordset::requireField(const QString &name) const
@@ -433,6 +433,7 @@ void Recordset::clear()
     m_state = State::Browse;
     m_editBackup.clear();
     m_fields.clear();
+    m_fieldIndex.clear();
     m_rows.clear();
     m_visible.clear();
     m_current = -1;
@@ -444,5 +445,6 @@ std::shared_ptr<Recordset> Recordset::emptyCopy() const
 {
     auto copy = std::make_shared<Recordset>();
     copy->m_fields = m_fields;
+    copy->m_fieldIndex = m_fieldIndex;
     return copy;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -146,6 +147,7 @@ private:
     QVariant coerce(const FieldDef &field, const QVariant &value) const;
 
     QVector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;   // case-folded name -> field; names are looked up on every access
     std::vector<Row> m_rows;
     std::vector<int> m_visible;         // indexes into m_rows
     int m_current = -1;
