@@ -178,12 +178,18 @@ EOF
     echo "include_if_exists = 'velmar.conf'" | admin_write -a "$PG_DATA/postgresql.conf"
 }
 
-# Rewritten on every start so that a changed VELMAR_PG_PORT takes effect.
+# Rewritten on every start so that a changed VELMAR_PG_PORT takes effect. The tuning below was
+# measured with bench/SearchBench on a shop's year (see README): each line stays only because
+# the windows' statements are faster with it.
 write_server_conf() {
     admin_write "$PG_DATA/velmar.conf" <<EOF
 listen_addresses = '127.0.0.1'
 port = $PG_PORT
 unix_socket_directories = '$PG_SOCKET_DIR'
+# The windows' statements are short: compiling them costs more than it saves.
+jit = off
+# Sorts and hashes of a month's search or statistics stay in memory instead of spilling.
+work_mem = '32MB'
 EOF
 }
 
@@ -194,7 +200,10 @@ running_port() { sed -n 4p "$PG_DATA/postmaster.pid" 2>/dev/null || true; }
 start_server() {
     write_server_conf
     if server_running; then
-        [[ $(running_port) == "$PG_PORT" ]] && return
+        if [[ $(running_port) == "$PG_PORT" ]]; then
+            as_admin "$PG_BIN/pg_ctl" -D "$PG_DATA" reload >/dev/null
+            return
+        fi
         log "server runs on port $(running_port); restarting on $PG_PORT"
         as_admin "$PG_BIN/pg_ctl" -D "$PG_DATA" -w -m fast stop >/dev/null
     fi

@@ -3,6 +3,7 @@
 #include "frame/CommonDm.h"
 #include "frame/Dialogs.h"
 #include "platform/AppException.h"
+#include "platform/BusyWork.h"
 #include "platform/DatabasePair.h"
 #include "platform/WindowAction.h"
 
@@ -126,14 +127,7 @@ void TBackupFrm::runLongWork(const std::function<void()> &work)
         if (!busy)
             lblProgress->clear();
     };
-    setBusy(true);
-    try {
-        work();
-    } catch (...) {
-        setBusy(false);
-        throw;
-    }
-    setBusy(false);
+    RunWhileBusy(setBusy, work);
 }
 
 void TBackupFrm::showProgress(const QString &text)

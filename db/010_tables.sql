@@ -324,6 +324,7 @@ create table StoreMove (
     After_Price     numeric(19,6) not null,
     After_Amount    numeric(19,6) not null
 );
+alter sequence StoreMove_Seq owned by StoreMove.Post_No;
 create index ix_StoreMove_Store on StoreMove (Store_ID, Post_No);
 create index ix_StoreMove_Dept_Date on StoreMove (Department_ID, Operate_Date);
 create index ix_StoreMove_Line on StoreMove (OperateDtl_ID);

@@ -33,14 +33,14 @@ $$;
 -- ---------------------------------------------------------------- purchase orders
 
 create or replace view uv_PurchaseOrderDtl as
-select d.OrderDtl_ID, d.OrderMst_ID, d.Record_Number, d.Material_ID,
+select d.OrderDtl_ID, m.OrderMst_ID, d.Record_Number, d.Material_ID,
        mt.Material_No, mt.Material_Name, d.Color, d.Spec, d.Unit_ID, u.Unit_Name,
        d.Qty, d.Price, d.Amount,
        f.Done_Qty, coalesce(d.Qty, 0) - f.Done_Qty as Dif_Qty,
        d.Remark
   from OrderMst m
   cross join lateral udf_OrderDone('GS', m.OrderMst_ID, m.Order_No) f
-  join OrderDtl d on d.OrderDtl_ID = f.OrderDtl_ID
+  join OrderDtl d on d.OrderDtl_ID = f.OrderDtl_ID and d.OrderMst_ID = m.OrderMst_ID
   left join Material mt on mt.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
  where m.Order_Type = '采购订单';
@@ -70,14 +70,14 @@ select m.OrderMst_ID, m.Order_No, m.Order_Date, m.Order_Type, m.Customer_ID,
 -- ---------------------------------------------------------------- sale orders
 
 create or replace view uv_SaleOrderDtl as
-select d.OrderDtl_ID, d.OrderMst_ID, d.Record_Number, d.Material_ID,
+select d.OrderDtl_ID, m.OrderMst_ID, d.Record_Number, d.Material_ID,
        mt.Material_No, mt.Material_Name, d.Color, d.Spec, d.Unit_ID, u.Unit_Name, u.UnitType_ID,
        d.Qty, d.Price, d.Amount,
        f.Done_Qty, coalesce(d.Qty, 0) - f.Done_Qty as Dif_Qty,
        d.Remark
   from OrderMst m
   cross join lateral udf_OrderDone('XF', m.OrderMst_ID, m.Order_No) f
-  join OrderDtl d on d.OrderDtl_ID = f.OrderDtl_ID
+  join OrderDtl d on d.OrderDtl_ID = f.OrderDtl_ID and d.OrderMst_ID = m.OrderMst_ID
   left join Material mt on mt.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
  where m.Order_Type = '销售订单';

@@ -2,13 +2,13 @@
 -- a failure leaves every row where it was. truncate takes the tables' locks, so a clearing waits
 -- for the sessions that are writing them, and it is not held up by the posted-document triggers.
 
--- Business data gone: documents and their lines, stock, re-pricing, orders, payments, cash and
+-- Business data gone: documents and their lines, stock with its history, re-pricing, orders, payments, cash and
 -- the number counters. Master data, users and rights stay.
 create or replace function usp_ClearApart() returns void
 language plpgsql as $$
 begin
-    truncate table OperateMst, OperateDtl, CheckDtl, Store, ChangePrice, OrderMst, OrderDtl,
-                   Pay, Cash, Code_Counter
+    truncate table OperateMst, OperateDtl, CheckDtl, Store, StoreMove, StoreMonth, ChangePrice,
+                   OrderMst, OrderDtl, Pay, Cash, Code_Counter
         restart identity;
 end;
 $$;

@@ -231,7 +231,27 @@ void TCheckDocumentFrm::PostDocument(const QString &operateMstId)
     CheckDuplicates(operateMstId);
     CheckDrift(operateMstId);
     StoreProcedures::RunWithStatus(QStringLiteral("usp_CreateCheckDetail"), operateMstId);
+    TakeBookQuantities(operateMstId);
     StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), operateMstId);
+}
+
+// The posting takes the book quantities under the stock rows' locks; stock that moved after
+// the drift test shows in the sheet as it was posted.
+void TCheckDocumentFrm::TakeBookQuantities(const QString &operateMstId)
+{
+    const RecordsetPtr booked = CommonDm->ADOCnt.query(
+        QStringLiteral("select CheckDtl_ID, Store_Qty from CheckDtl where OperateMst_ID=") + Sql::quoted(operateMstId));
+    QHash<QString, double> book;
+    for (booked->first(); !booked->eof(); booked->next())
+        book.insert(booked->text(QStringLiteral("CheckDtl_ID")), booked->number(QStringLiteral("Store_Qty")));
+    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
+        const double stored = book.value(qryDetail->text(QStringLiteral("CheckDtl_ID")), qryDetail->number(QStringLiteral("Store_Qty")));
+        if (stored != qryDetail->number(QStringLiteral("Store_Qty"))) {
+            qryDetail->edit();
+            qryDetail->setValue(QStringLiteral("Store_Qty"), stored);
+            qryDetail->post();
+        }
+    }
 }
 
 void TCheckDocumentFrm::CheckDuplicates(const QString &operateMstId)

@@ -38,6 +38,7 @@ private:
     void WMRecalcCheck();
     void CheckDuplicates(const QString &operateMstId);
     void CheckDrift(const QString &operateMstId);
+    void TakeBookQuantities(const QString &operateMstId);
 
     const bool m_fullCheck;
     QAbstractItemDelegate *m_quantityColumn = nullptr;

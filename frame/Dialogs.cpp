@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -17,6 +18,7 @@ public:
         QMessageBox box(toIcon(icon), caption, text, toButtons(buttons), owner);
         if (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel)
             box.setDefaultButton(QMessageBox::Yes);
+        fitTitle(box);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -51,6 +53,19 @@ public:
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 
 private:
+    // A short text makes a box narrower than its caption, which the window manager then cuts
+    // ("Velm… 银系统"): the box is made wide enough for the caption and the frame's buttons.
+    static void fitTitle(QMessageBox &box)
+    {
+        constexpr int FrameButtons = 140;
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + FrameButtons;
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                          1, grid->columnCount());
+    }
+
     static QMessageBox::Icon toIcon(Icon icon)
     {
         switch (icon) {

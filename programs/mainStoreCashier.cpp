@@ -1,41 +1,16 @@
-#include "checkout/CustomerDisplay.h"
-#include "frame/CommonDm.h"
 #include "frame/Dialogs.h"
-#include "frame/FlashFrm.h"
-#include "frame/GlobalObjects.h"
-#include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/PosApplication.h"
-#include "programs/ActionRegistry.h"
+#include "programs/ProgramStart.h"
 
 #include <QAction>
 
-#include <memory>
-
 namespace {
 
-constexpr int SplashMilliseconds = 1500;
 const QString Title = QStringLiteral("VelmarPOS收银系统");
 
-void showSplash()
-{
-    TFlashFrm splash;
-    splash.showSplash(SplashMilliseconds);
-}
-
-// The main window after a successful login, made but never shown; none when the login was left.
-std::unique_ptr<TMainFrm> login()
-{
-    TLoginFrm loginFrm;
-    if (loginFrm.exec() != QDialog::Accepted)
-        return nullptr;
-    std::unique_ptr<TMainFrm> mainFrm;
-    runGuarded([&mainFrm] { mainFrm = std::make_unique<TMainFrm>(); });
-    return mainFrm;
-}
-
 // The checkout right after login, when the user holds the right to it; the program ends
-// when it closes.
+// when it closes. The main window is made but never shown.
 void runCheckout(TMainFrm &mainFrm)
 {
     QAction *salePos = mainFrm.action(QStringLiteral("atSalePos"));
@@ -52,25 +27,8 @@ void runCheckout(TMainFrm &mainFrm)
 int main(int argc, char **argv)
 {
     PosApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(Title);
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    registerActionOpeners();
-    auto globals = std::make_unique<GlobalObjects>();
-    auto display = std::make_unique<CustomerDisplayScope>();
-    showSplash();
-    auto commonDm = std::make_unique<TCommonDm>();
-    std::unique_ptr<TMainFrm> mainFrm = login();
-
-    int exitCode = 0;
-    if (mainFrm && !mainFrm->terminated())
+    ProgramStart start(Title);
+    if (TMainFrm *mainFrm = start.loggedIn())
         runCheckout(*mainFrm);
-    if (mainFrm && mainFrm->terminated())
-        exitCode = 1;
-
-    display.reset();
-    globals.reset();
-    mainFrm.reset();
-    commonDm.reset();
-    return exitCode;
+    return start.exitCode(0);
 }

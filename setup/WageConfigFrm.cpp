@@ -1,6 +1,7 @@
 #include "setup/WageConfigFrm.h"
 
 #include "platform/AppException.h"
+#include "platform/BusyWork.h"
 #include "platform/DatabasePair.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
@@ -197,12 +198,5 @@ void TWageConfigFrm::runLongWork(const std::function<void()> &work)
         if (!busy)
             lblProgress->clear();
     };
-    setBusy(true);
-    try {
-        work();
-    } catch (...) {
-        setBusy(false);
-        throw;
-    }
-    setBusy(false);
+    RunWhileBusy(setBusy, work);
 }

@@ -123,15 +123,16 @@ TEST_F(BackupTest, ARestoredBackupHoldsEveryTableAsItWasAndTheProgramReadsItAgai
     post(*till, "XF", -1, Client, 7, 9);
     exec("delete from Customer where Customer_No='P01'");
     ASSERT_NE(contents(), before);
+    const QString tillSession = till->query("select pg_backend_pid()::text as pid")->text("pid");
 
     restore(backupFile("周一.MDF"));
     ASSERT_EQ(dialogs().lastText(), RestoreDone);
     EXPECT_EQ(contents(), before);
     EXPECT_TRUE(databaseAcceptsConnections());
     EXPECT_EQ(scratchDatabases(), 0);
-    // The till's session was ended; outside a transaction it comes back on a new session, and
-    // so does the program's connection on its next use.
-    EXPECT_EQ(till->query("select count(*) from Company")->valueAt(0, 0).toInt(), 1);
+    // The till's session was ended; outside a transaction its next statement runs on a new
+    // session, and the program's connection opens again on its next use.
+    EXPECT_NE(till->query("select pg_backend_pid()::text as pid")->text("pid"), tillSession);
     CommonDm->qryPublic.close();
     CommonDm->qryPublic.setSql("select Company_Name from Company");
     CommonDm->qryPublic.open();

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QStringList BusinessTables = {"OperateMst", "OperateDtl", "Store", "OrderMst", "OrderDtl", "Pay", "Cash",
-                                    "Code_Counter", "CheckDtl", "ChangePrice"};
+const QStringList BusinessTables = {"OperateMst", "OperateDtl", "Store", "StoreMove", "StoreMonth", "OrderMst",
+                                    "OrderDtl", "Pay", "Cash", "Code_Counter", "CheckDtl", "ChangePrice"};
 const QStringList MasterTables = {"Department", "Customer", "Unit", "Material", "UserList", "UserFunction",
                                   "Operator", "OperateType", "Member", "Company"};
 

@@ -1,8 +1,10 @@
 #include "DocumentTest.h"
+#include "support/TestDatabase.h"
 #include "support/UiDriving.h"
 
 #include "documents/StoreCheckExFrm.h"
 #include "documents/StoreCheckFrm.h"
+#include "documents/StoreProcedures.h"
 #include "frame/ActionOpeners.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "platform/GridView.h"
@@ -10,6 +12,8 @@
 
 #include <QAction>
 #include <QTableView>
+
+#include <thread>
 
 namespace {
 
@@ -189,4 +193,30 @@ TEST_F(CheckTest, DifferenceHandlerRunsNoOtherQueuedWork)
     EXPECT_DOUBLE_EQ(line(0, "Qty"), 2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(otherWorkRan);
+}
+
+// Stock sold between the drift test and the posting: the posting takes the book quantity under
+// the stock row's lock, the sheet shows it, and stock ends at the count.
+TEST_F(CheckTest, BookQuantityIsTakenWhenThePostingGetsTheStock)
+{
+    stockIn({{Tea, 10, 3}});
+    open(false);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    EnterIntoCell(window->cgdSingle, 0, "Material_No", "T100");
+    count(0, "8");
+    Connection till;
+    till.setParams(TestDatabase::params(databaseName()));
+    till.beginTrans();
+    StoreProcedures::RunWithStatus(till, "usp_BaseOperate", writeDocument("XF", -1, Client, {{Tea, 3, 9}}, &till));
+    std::thread selling([&] {
+        waitUntilBlocked();
+        till.commitTrans();
+    });
+    const QString error = failure(window->atSave);
+    selling.join();
+    EXPECT_EQ(error, "");
+    EXPECT_DOUBLE_EQ(stockQty(Tea), 8);
+    EXPECT_DOUBLE_EQ(line(0, "Store_Qty"), 7);
+    EXPECT_DOUBLE_EQ(line(0, "Qty"), 1);
+    EXPECT_DOUBLE_EQ(scalar("select Store_Qty from CheckDtl").toDouble(), 7);
 }
