@@ -184,8 +184,8 @@ int main(int argc, char **argv)
         }
 
         // F12 of a 20-line sale, each beside a raw single-row insert and commit.
-        std::vector<double> saves, inserts;
-        for (int i = 0; i < SaleRepeats; ++i) {
+        int rawNo = 0;
+        const auto ringUp = [&](std::vector<double> &saves, std::vector<double> &inserts) {
             answers->answerYes();
             window.atNewNoteExecute();
             for (int line = 0; line < SaleLines; ++line) {
@@ -198,9 +198,19 @@ int main(int argc, char **argv)
                 throw std::runtime_error("checkout failed: " + answers->lastText().toStdString());
             inserts.push_back(elapsedMs([&] {
                 raw.exec(QStringLiteral("insert into OperateMst(OperateMst_ID, Operate_No) values(%1, %2)")
-                             .arg(Sql::quoted(NewGuidText()), Sql::quoted(QStringLiteral("B%1").arg(i))));
+                             .arg(Sql::quoted(NewGuidText()), Sql::quoted(QStringLiteral("B%1").arg(rawNo++))));
             }));
-        }
+        };
+        // First on document and stock tables that were empty when analysed: the session keeps
+        // the plans the posting made for them while they grow.
+        std::vector<double> saves, inserts;
+        for (int i = 0; i < SaleRepeats; ++i)
+            ringUp(saves, inserts);
+        // Then as in a shop in use: the tables analysed, as autovacuum does within its first minute.
+        CommonDm->ADOCnt.execute(QStringLiteral("analyze OperateMst, OperateDtl, Store, StoreMove"));
+        std::vector<double> steadySaves, steadyInserts;
+        for (int i = 0; i < SaleRepeats; ++i)
+            ringUp(steadySaves, steadyInserts);
         // Starting a sale (the F1 steps that end every F12): its number is drawn and committed.
         std::vector<double> starts;
         for (int i = 0; i < SaleRepeats; ++i) {
@@ -213,6 +223,7 @@ int main(int argc, char **argv)
         std::printf("\ncheckout benchmark, %d materials, medians\n", Materials);
         report("scan -> line added and priced (window)", median(scans), median(selects), 2);
         report("F12 store and post, 20 lines (window)", median(saves), median(inserts), 3);
+        report("  the same with analysed tables", median(steadySaves), median(steadyInserts), 3);
         report("  of it the next sale's start (F1 steps)", median(starts), median(inserts), 3);
         report("  F12 without the next sale's start", median(saves) - median(starts), median(inserts), 3);
         std::printf("%-44s %9.3f ms  (one read of the whole catalogue: %.1f ms)\n", "opening the checkout window",

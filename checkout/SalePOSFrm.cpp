@@ -44,12 +44,13 @@ const QString ServerDown = QStringLiteral("连接服务器失败，请检查服�
 const QString TicketStyle = QStringLiteral("default.xsf");
 const QString BandStyle = QStringLiteral("background-color: rgb(100,100,255); color: white;");
 
-// The material as the checkout reads it, with the server's clock beside it: the price rule's
-// "today" comes from the same clock as the sale's date.
-const QString MaterialSql = QStringLiteral(
-    "select *, localtimestamp(0) as Server_Time from Material where Is_Deleted=false and Material_No=");
-const QString MaterialByIdSql = QStringLiteral(
-    "select *, localtimestamp(0) as Server_Time from Material where Material_ID=");
+// The material as the checkout reads it (what a line and its price need), with the server's
+// clock beside it: the price rule's "today" comes from the same clock as the sale's date.
+const QString MaterialColumns = QStringLiteral(
+    "select Material_ID, Material_No, Material_Name, Unit_ID, Retail_Price, Member_Price, Promotion_Price,"
+    " Start_Date, Finish_Date, localtimestamp(0) as Server_Time from Material where ");
+const QString MaterialSql = MaterialColumns + QStringLiteral("Is_Deleted=false and Material_No=");
+const QString MaterialByIdSql = MaterialColumns + QStringLiteral("Material_ID=");
 
 QString field(const char *name)
 {
@@ -311,9 +312,14 @@ QFrame *TSalePOSFrm::buildStateBand()
     return pnlState;
 }
 
+// The columns, their looks and widths are laid out with the first sale; later sales only
+// hand their lines to the list.
 void TSalePOSFrm::setupGrid()
 {
     cgdSingle->setRecordset(qryDetail);
+    if (m_gridBuilt)
+        return;
+    m_gridBuilt = true;
     cgdSingle->setColumns({field("Material_No"), field("Material_Name"), field("Unit_Name"), field("Qty"),
                            field("Price"), field("Rebate"), field("Amount")});
     const std::pair<const char *, const char *> captions[] = {
@@ -337,11 +343,9 @@ void TSalePOSFrm::setupGrid()
                                     new FormatDelegate([](double v) { return fixed(v, 1) + QStringLiteral(" %"); }, table));
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Amount")),
                                     new FormatDelegate([](double v) { return fixed(v, 2); }, table));
-    if (cgdSingle->footerSummaries().isEmpty()) {
-        cgdSingle->addFooterSummary(field("Qty"));
-        cgdSingle->addFooterSummary(field("Amount"));
-        cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
-    }
+    cgdSingle->addFooterSummary(field("Qty"));
+    cgdSingle->addFooterSummary(field("Amount"));
+    cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
     for (const auto &[name, width] : {std::pair{"Material_No", 190}, {"Material_Name", 380}, {"Unit_Name", 70},
                                       {"Qty", 120}, {"Price", 120}, {"Rebate", 90}, {"Amount", 120}})
         table->setColumnWidth(cgdSingle->columnOf(QString::fromLatin1(name)), width);
@@ -399,6 +403,14 @@ RecordsetPtr TSalePOSFrm::openSet(const QString &sql)
     }
 }
 
+// An empty sale or line list: its columns are read from the server once per window.
+RecordsetPtr TSalePOSFrm::newSet(RecordsetPtr &shape, const QString &sql)
+{
+    if (!shape)
+        shape = openSet(sql);
+    return shape->emptyCopy();
+}
+
 bool TSalePOSFrm::pendingSale()
 {
     if (!qryMaster || !qryDetail)
@@ -415,8 +427,8 @@ void TSalePOSFrm::atNewNoteExecute()
 
 void TSalePOSFrm::StartSale()
 {
-    RecordsetPtr master = openSet(QStringLiteral("select * from OperateMst Where 1>1"));
-    RecordsetPtr detail = openSet(QStringLiteral("select * from uv_OperateDtl Where 1>1"));
+    RecordsetPtr master = newSet(m_masterShape, QStringLiteral("select * from OperateMst Where 1>1"));
+    RecordsetPtr detail = newSet(m_detailShape, QStringLiteral("select * from uv_OperateDtl Where 1>1"));
     master->setOnNewRecord([this](Recordset &rs) { HeaderCreation(rs); });
     master->append();
     master->post();
@@ -435,9 +447,9 @@ void TSalePOSFrm::StartSale()
 
 void TSalePOSFrm::HeaderCreation(Recordset &master)
 {
-    const QDateTime t = PublicObj->GetServerTime();
+    const auto [operateNo, t] = CreateOperateNo();
     master.setValue(field("OperateMst_ID"), NewGuidText());
-    master.setValue(field("Operate_No"), CreateOperateNo());
+    master.setValue(field("Operate_No"), operateNo);
     master.setValue(field("Operate_Type"), FOperateType);
     master.setValue(field("Store_Dir"), FStoreDir);
     master.setValue(field("Operator"), QString());
@@ -452,9 +464,20 @@ void TSalePOSFrm::HeaderCreation(Recordset &master)
     master.setValue(field("Card_No"), QString());
 }
 
-QString TSalePOSFrm::CreateOperateNo()
+// The sale's number and the server's clock in one round trip.
+std::pair<QString, QDateTime> TSalePOSFrm::CreateOperateNo()
 {
-    return StoreProcedures::CreateStoreCode(PublicObj->DepartmentID, QStringLiteral("XF"));
+    RecordsetPtr drawn;
+    try {
+        drawn = CommonDm->ADOCnt.query(
+            QStringLiteral("select StoreCode, localtimestamp(0) as Server_Time from usp_CreateStoreCode(%1,'XF')")
+                .arg(Sql::quoted(PublicObj->DepartmentID)));
+    } catch (const std::exception &) {
+        throw AppException(ServerDown);
+    }
+    if (drawn->isEmpty() || drawn->text(field("StoreCode")).isEmpty())
+        throw AppException(ServerDown);
+    return {drawn->text(field("StoreCode")), drawn->value(field("Server_Time")).toDateTime()};
 }
 
 void TSalePOSFrm::LineDefaults(Recordset &detail)
@@ -605,8 +628,11 @@ double TSalePOSFrm::GetDueAmount()
     return sum * qryMaster->number(field("Discount")) / 100;
 }
 
+// A sale never stored cannot have been posted elsewhere.
 void TSalePOSFrm::CheckNotPosted()
 {
+    if (qryMaster->status() == UpdateStatus::Inserted)
+        return;
     Query &query = CommonDm->qryPublic;
     query.close();
     query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")

@@ -39,7 +39,8 @@ public:
     void atLockScreenExecute();
     void atOpenBoxExecute();
     void LoadLookups();
-    QString CreateOperateNo();
+    // The sale's number with the server's clock.
+    std::pair<QString, QDateTime> CreateOperateNo();
     void CheckNotPosted();
     void OpenDocument(const QString &operateMstId);
     void DisableEditing();
@@ -160,12 +161,16 @@ private:
     void setStateLabels(const QString &amount, const QString &gathering, const QString &change);
     bool pendingSale();
     RecordsetPtr openSet(const QString &sql);
+    RecordsetPtr newSet(RecordsetPtr &shape, const QString &sql);
 
     QHash<int, QAction *> m_keys;
     std::vector<InputBox> m_boxes;
     QWidget *m_shownBox = nullptr;
     QHash<QString, QString> m_unitNames;
+    RecordsetPtr m_masterShape;     // the columns of a sale and of its lines, read once
+    RecordsetPtr m_detailShape;
     bool m_shown = false;
+    bool m_gridBuilt = false;
     TenderStep m_tenderStep;
 };
 

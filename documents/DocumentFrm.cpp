@@ -499,6 +499,7 @@ void TDocumentFrm::attachRecordsets()
     qryDetail->setOnNewRecord([this](Recordset &rs) { LineDefaults(rs); });
     qryDetail->setBeforePost([this](Recordset &rs) { AmountRecalculation(rs); });
     connect(qryMaster.get(), &Recordset::reset, this, &TDocumentFrm::refreshHeader);
+    connect(qryMaster.get(), &Recordset::rowAppended, this, &TDocumentFrm::refreshHeader);
     cgdSingle->setRecordset(qryDetail);
     setupGrid();
     refreshHeader();

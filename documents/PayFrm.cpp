@@ -187,6 +187,7 @@ void TPayFrm::attachPays()
 {
     qrySingle->setOnNewRecord([this](Recordset &pay) { qrySingleAfterInsert(pay); });
     connect(qrySingle.get(), &Recordset::reset, this, &TPayFrm::refreshEditors);
+    connect(qrySingle.get(), &Recordset::rowAppended, this, &TPayFrm::refreshEditors);
     connect(qrySingle.get(), &Recordset::currentChanged, this, &TPayFrm::refreshEditors);
     refreshEditors();
 }

@@ -36,10 +36,12 @@ void DbTreeList::setRecordset(RecordsetPtr recordset)
     m_lastBookmark = 0;
     if (m_recordset) {
         Recordset *rs = m_recordset.get();
-        m_connections << connect(rs, &Recordset::reset, this, [this] {
+        const auto rebuildUnlessSuspended = [this] {
             if (!m_suspended)
                 rebuild();
-        });
+        };
+        m_connections << connect(rs, &Recordset::reset, this, rebuildUnlessSuspended);
+        m_connections << connect(rs, &Recordset::rowAppended, this, rebuildUnlessSuspended);
         m_connections << connect(rs, &Recordset::rowChanged, this, &DbTreeList::rowChanged);
         m_connections << connect(rs, &Recordset::currentChanged, this, &DbTreeList::recordsetCurrentChanged);
     }

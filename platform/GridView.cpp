@@ -280,8 +280,10 @@ GridView::GridView(QWidget *parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, &GridView::rebuildGroups);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { fitRows(from.row(), to.row()); });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { fitRows(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        rebuildGroups();
+        fitRows(first, last);
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         rebuildGroups();
         followRecordset();
@@ -479,6 +481,8 @@ void GridView::fitRows(int first, int last)
     if (first < 0 || last - first >= MaxRowsFitted)
         return;
     for (int column = 0; column < columnCount(); ++column) {
+        if (isUserSized(column) || m_table->isColumnHidden(column))
+            continue;
         int width = footerWidth(column);
         for (int row = first; row <= last; ++row)
             width = std::max(width, m_table->sizeHintForIndex(m_model->index(row, column)).width() + 2);
@@ -743,7 +747,9 @@ void GridView::rebuildGroups()
 {
     refreshFooter();
     if (m_groupField.isEmpty()) {
-        m_groupModel->clear();
+        // Clearing resets the hidden tree as well: only when it holds something.
+        if (m_groupModel->rowCount() > 0 || m_groupModel->columnCount() > 0)
+            m_groupModel->clear();
         return;
     }
     m_groupModel->clear();

@@ -8,6 +8,9 @@ Recordset::Recordset(QObject *parent) : QObject(parent) {}
 
 void Recordset::addField(const QString &name, FieldType type, int size, const QString &dbType)
 {
+    const QString key = name.toCaseFolded();
+    if (!m_fieldIndex.contains(key))        // a repeated name finds the first field of it
+        m_fieldIndex.insert(key, int(m_fields.size()));
     m_fields.push_back({name, type, size, dbType, {}});
     for (Row &row : m_rows) {
         row.current.push_back({});
@@ -23,10 +26,7 @@ void Recordset::setDigits(int field, int precision, int scale)
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_fieldIndex.value(name.toCaseFolded(), -1);
 }
 
 int Recordset::requireField(const QString &name) const
@@ -262,9 +262,11 @@ void Recordset::append()
     row.current.resize(m_fields.size());
     row.old.resize(m_fields.size());
     m_rows.push_back(std::move(row));
+    const int position = int(m_visible.size());
+    emit rowAboutToBeAppended(position);
     m_visible.push_back(int(m_rows.size()) - 1);
     m_state = State::Insert;
-    emit reset();
+    emit rowAppended(position);
     setCurrent(int(m_visible.size()) - 1);
     if (m_onNewRecord)
         m_onNewRecord(*this);
@@ -431,9 +433,18 @@ void Recordset::clear()
     m_state = State::Browse;
     m_editBackup.clear();
     m_fields.clear();
+    m_fieldIndex.clear();
     m_rows.clear();
     m_visible.clear();
     m_current = -1;
     m_eof = m_bof = true;
     emit reset();
+}
+
+std::shared_ptr<Recordset> Recordset::emptyCopy() const
+{
+    auto copy = std::make_shared<Recordset>();
+    copy->m_fields = m_fields;
+    copy->m_fieldIndex = m_fieldIndex;
+    return copy;
 }

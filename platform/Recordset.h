@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -118,9 +119,12 @@ public:
     void cancelChanges();   // every pending change is undone
 
     void clear();           // no fields, no rows
+    std::shared_ptr<Recordset> emptyCopy() const;   // the same fields, no rows, no hooks
 
 signals:
     void reset();                       // rows or filter changed wholesale
+    void rowAboutToBeAppended(int visibleRow);   // append(): a new row is about to be shown there
+    void rowAppended(int visibleRow);
     void rowChanged(int visibleRow);
     void currentChanged(int visibleRow);
 
@@ -143,6 +147,7 @@ private:
     QVariant coerce(const FieldDef &field, const QVariant &value) const;
 
     QVector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;   // case-folded name -> field; names are looked up on every access
     std::vector<Row> m_rows;
     std::vector<int> m_visible;         // indexes into m_rows
     int m_current = -1;

@@ -5,20 +5,31 @@ RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 void RecordsetModel::setRecordset(RecordsetPtr recordset)
 {
     beginResetModel();
-    disconnect(m_resetConnection);
-    disconnect(m_rowConnection);
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
     m_recordset = std::move(recordset);
-    if (m_recordset) {
-        m_resetConnection = connect(m_recordset.get(), &Recordset::reset, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
-        m_rowConnection = connect(m_recordset.get(), &Recordset::rowChanged, this, [this](int row) {
-            if (row >= 0)
-                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
-    }
+    if (m_recordset)
+        connectRecordset();
     endResetModel();
+}
+
+// A new or changed row is told to the views as such: a whole reset would cost them their
+// current row, selection and layout on every added line.
+void RecordsetModel::connectRecordset()
+{
+    Recordset *rs = m_recordset.get();
+    m_connections << connect(rs, &Recordset::reset, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    m_connections << connect(rs, &Recordset::rowAboutToBeAppended, this,
+                             [this](int row) { beginInsertRows({}, row, row); });
+    m_connections << connect(rs, &Recordset::rowAppended, this, [this] { endInsertRows(); });
+    m_connections << connect(rs, &Recordset::rowChanged, this, [this](int row) {
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
 }
 
 void RecordsetModel::setColumns(const QStringList &fieldNames)

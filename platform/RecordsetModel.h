@@ -37,11 +37,11 @@ public:
     // The caption of a column: the one set here, else the field's display label.
     QString caption(int column) const;
 
-private:
-public:
     int fieldOf(int column) const;              // index of the column's field, -1 when none
 
 private:
+    void connectRecordset();
+
 
     RecordsetPtr m_recordset;
     QStringList m_columns;
@@ -49,6 +49,5 @@ private:
     QHash<QString, QString> m_captions;          // lower-case field name -> caption
     QSet<QString> m_readOnly;                    // lower-case field names
     bool m_allReadOnly = false;
-    QMetaObject::Connection m_resetConnection;
-    QMetaObject::Connection m_rowConnection;
+    QList<QMetaObject::Connection> m_connections;
 };

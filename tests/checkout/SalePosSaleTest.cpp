@@ -1,10 +1,13 @@
 #include "SalePosFixture.h"
 
 #include "frame/Public.h"
+#include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -29,6 +32,37 @@ TEST_F(SalePosTest, ScannedCodesBecomePricedLinesAtScannerSpeed)
     EXPECT_TRUE(w().edtBarcode->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), w().edtBarcode);
     EXPECT_TRUE(dialogs().texts().isEmpty());
+}
+
+// The line list is laid out once: the next sale keeps its columns, captions and widths, and
+// the list's current line is the line just scanned.
+TEST_F(SalePosTest, TheLineListKeepsItsLayoutFromSaleToSale)
+{
+    openWindow();
+    startSaleWith({ColaCode, TeaCode});
+    QTableView *table = w().cgdSingle->tableView();
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    QStringList captions;
+    QList<int> widths;
+    for (int column = 0; column < w().cgdSingle->columnCount(); ++column) {
+        captions << w().cgdSingle->caption(column);
+        widths << table->columnWidth(column);
+    }
+    EXPECT_EQ(captions.first(), QStringLiteral("商品条码"));
+    EXPECT_EQ(widths.first(), 190);
+    checkout();
+    ASSERT_TRUE(w().hasSale());
+    ASSERT_FALSE(w().hasLines());
+    scan(CakeCode);
+    scan(ColaCode);
+    scan(TeaCode);
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->currentIndex().row(), 2);
+    for (int column = 0; column < w().cgdSingle->columnCount(); ++column) {
+        EXPECT_EQ(w().cgdSingle->caption(column), captions.at(column));
+        EXPECT_EQ(table->columnWidth(column), widths.at(column)) << column;
+    }
+    EXPECT_EQ(w().cgdSingle->footerValue(QStringLiteral("Material_No")).toInt(), 3);
 }
 
 TEST_F(SalePosTest, UnknownOrVoidedBarcodeIsRefusedAndTheBoxEmptied)
