@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminFixture.h"
+#include "support/TestKeys.h"
 #include "support/TestDatabase.h"
 
 #include "platform/Connection.h"
@@ -16,15 +17,9 @@
 // A shop with a warehouse, a customer, a provider and a material with stock, and a program
 // folder holding the shop's database files. Checks read through connections of their own,
 // since a restore ends every session of the database.
-class DatabaseTest : public AdminTest
+class DatabaseTest : public AdminTest, protected TestKeys
 {
 protected:
-    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
-    static inline const QString Provider = QStringLiteral("{C0000000-0000-0000-0000-000000000001}");
-    static inline const QString Client = QStringLiteral("{C0000000-0000-0000-0000-000000000002}");
-    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
-    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
-
     void SetUp() override
     {
         AdminTest::SetUp();

@@ -1,4 +1,5 @@
 #include "support/DbTest.h"
+#include "support/TestKeys.h"
 #include "support/UiDriving.h"
 
 #include "checkout/CashSearchFrm.h"
@@ -28,14 +29,10 @@ namespace {
 
 // A shop with one warehouse, the retail customer, two materials and the sales, hung sales,
 // returns and cash entries of two cashiers over two days, written as the till writes them.
-class CashSearchTest : public DbTest
+class CashSearchTest : public DbTest, protected TestKeys
 {
 protected:
-    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
     static inline const QString Retail = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
-    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
-    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
-    static inline const QString Tea = QStringLiteral("{M0000000-0000-0000-0000-000000000002}");
     static inline const QString Zhang = QStringLiteral("张三");
     static inline const QString Li = QStringLiteral("李四");
     static inline const QDate Day1{2026, 3, 1};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DbTest.h"
+#include "support/TestKeys.h"
 #include "support/UiDriving.h"
 
 #include "checkout/CustomerDisplay.h"
@@ -32,15 +33,9 @@ void WhenModal(std::function<void(T &)> step)
 // A shop with a warehouse, the retail customer, a unit, a salesperson, a member and three
 // materials with retail and member prices; the cashier is logged in to the warehouse and the
 // checkout window is open and active.
-class SalePosTest : public DbTest
+class SalePosTest : public DbTest, protected TestKeys
 {
 protected:
-    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
-    static inline const QString OtherDept = QStringLiteral("{D0000000-0000-0000-0000-000000000002}");
-    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
-    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
-    static inline const QString Tea = QStringLiteral("{M0000000-0000-0000-0000-000000000002}");
-    static inline const QString Cake = QStringLiteral("{M0000000-0000-0000-0000-000000000003}");
     static inline const QString UserId = QStringLiteral("{A0000000-0000-0000-0000-000000000001}");
     static inline const QString ColaCode = QStringLiteral("6901234567892");
     static inline const QString TeaCode = QStringLiteral("T100");

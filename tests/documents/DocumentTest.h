@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DbTest.h"
+#include "support/TestKeys.h"
 
 #include <QString>
 
@@ -8,17 +9,9 @@
 
 // A shop with one warehouse, a provider, a customer, a unit and three materials; the user is
 // logged in to the warehouse.
-class DocumentTest : public DbTest
+class DocumentTest : public DbTest, protected TestKeys
 {
 protected:
-    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
-    static inline const QString Provider = QStringLiteral("{C0000000-0000-0000-0000-000000000001}");
-    static inline const QString Client = QStringLiteral("{C0000000-0000-0000-0000-000000000002}");
-    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
-    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
-    static inline const QString Tea = QStringLiteral("{M0000000-0000-0000-0000-000000000002}");
-    static inline const QString Cake = QStringLiteral("{M0000000-0000-0000-0000-000000000003}");
-
     struct Line
     {
         QString material;

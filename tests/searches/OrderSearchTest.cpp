@@ -24,8 +24,6 @@ namespace {
 class OrderSearchTest : public SearchTest
 {
 protected:
-    static inline const QString Client = QStringLiteral("{C0000000-0000-0000-0000-000000000002}");
-
     struct OrderLine
     {
         QString material;

@@ -21,8 +21,6 @@ namespace {
 class PaymentSearchTest : public SearchTest
 {
 protected:
-    static inline const QString Client = QStringLiteral("{C0000000-0000-0000-0000-000000000002}");
-
     void SetUp() override
     {
         SearchTest::SetUp();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DbTest.h"
+#include "support/TestKeys.h"
 
 #include "platform/Recordset.h"
 
@@ -16,16 +17,9 @@ class TDocumentSearchFrm;
 
 // Two warehouses, a provider, a unit and two materials; the user is logged in to the first
 // warehouse. Documents are written straight into the tables.
-class SearchTest : public DbTest
+class SearchTest : public DbTest, protected TestKeys
 {
 protected:
-    static inline const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
-    static inline const QString OtherDept = QStringLiteral("{D0000000-0000-0000-0000-000000000002}");
-    static inline const QString Provider = QStringLiteral("{C0000000-0000-0000-0000-000000000001}");
-    static inline const QString Piece = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
-    static inline const QString Cola = QStringLiteral("{M0000000-0000-0000-0000-000000000001}");
-    static inline const QString Tea = QStringLiteral("{M0000000-0000-0000-0000-000000000002}");
-
     struct Line
     {
         QString material;
