@@ -125,9 +125,6 @@ const TDataManage::TableMetadata &TDataManage::metadataOf(const QString &tableNa
     return *m_metadata.insert(name, table);
 }
 
-// Inside a transaction the rows go in one round trip: consecutive inserts as one statement of
-// many rows, the rest behind them in the same text. Without one, each row is its own statement,
-// so that the rows before a failing one stay written.
 void TDataManage::ApplyChanges(const QString &tableName, Recordset &changeSet)
 {
     const TableMetadata &table = metadataOf(tableName);
@@ -160,8 +157,8 @@ void TDataManage::applyInserts(const QString &tableName, const Recordset &column
         rows << QLatin1Char('(') + BuildValueList(columns, changeSet) + QLatin1Char(')');
     }
     try {
-        m_connection->execute(QStringLiteral("savepoint velmar_rows; Insert into %1(%2) Values%3; release savepoint velmar_rows")
-                                  .arg(tableName, BuildColumnList(columns), rows.join(QLatin1Char(','))));
+        m_connection->execute(QStringLiteral("savepoint velmar_rows; %1; release savepoint velmar_rows")
+                                  .arg(insertStatement(tableName, columns, rows.join(QLatin1Char(',')))));
     } catch (const std::exception &) {
         try {
             m_connection->execute(QStringLiteral("rollback to savepoint velmar_rows"));
@@ -196,6 +193,11 @@ void TDataManage::applyRow(const QString &statement, const Recordset &row)
         throw AppException(QStringLiteral("操作失败，此记录已被其他用户删除！"));
 }
 
+QString TDataManage::insertStatement(const QString &tableName, const Recordset &columns, const QString &valueLists)
+{
+    return QStringLiteral("Insert into %1(%2) Values%3").arg(tableName, BuildColumnList(columns), valueLists);
+}
+
 QString TDataManage::statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
                                   const QString &keyColumn, bool softDelete) const
 {
@@ -203,8 +205,7 @@ QString TDataManage::statementFor(const QString &tableName, const Recordset &col
     const QString where = QStringLiteral(" Where %1=%2").arg(keyColumn,
         keyColumn.isEmpty() || !row.hasField(keyColumn) ? QString() : Sql::quoted(row.text(keyColumn)));
     if (status == QLatin1String("INSERT"))
-        return QStringLiteral("Insert into %1(%2) Values(%3)")
-            .arg(tableName, BuildColumnList(columns), BuildValueList(columns, row));
+        return insertStatement(tableName, columns, QLatin1Char('(') + BuildValueList(columns, row) + QLatin1Char(')'));
     if (status == QLatin1String("UPDATE"))
         return QStringLiteral("Update %1 Set %2").arg(tableName, BuildSetList(columns, row)) + where;
     if (softDelete)

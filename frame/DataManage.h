@@ -44,6 +44,8 @@ private:
     void applyRow(const QString &statement, const Recordset &row);
     void applyInserts(const QString &tableName, const Recordset &columns, Recordset &changeSet,
                       std::vector<Recordset::Bookmark> &inserts);
+    // `valueLists` is one or more parenthesised value lists joined by commas.
+    static QString insertStatement(const QString &tableName, const Recordset &columns, const QString &valueLists);
     QString statementFor(const QString &tableName, const Recordset &columns, const Recordset &row,
                          const QString &keyColumn, bool softDelete) const;
 

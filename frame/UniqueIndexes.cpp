@@ -37,32 +37,15 @@ QString DuplicateMessage(const QString &caption, const QString &value)
     return caption + u'"' + value + u'"' + QStringLiteral("不允许重复！");
 }
 
-namespace {
-
-const UniqueIndex *find(const QString &indexName)
-{
-    for (const UniqueIndex &index : Indexes) {
-        if (indexName.compare(QLatin1String(index.name), Qt::CaseInsensitive) == 0)
-            return &index;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QString MessageFor(const QString &indexName, const Recordset &row)
 {
-    const UniqueIndex *index = find(indexName);
-    if (!index)
-        return {};
-    const QString column = QString::fromLatin1(index->column);
-    return DuplicateMessage(QString::fromUtf8(index->caption), row.hasField(column) ? row.text(column) : QString());
-}
-
-QString ColumnOf(const QString &indexName)
-{
-    const UniqueIndex *index = find(indexName);
-    return index ? QString::fromLatin1(index->column) : QString();
+    for (const UniqueIndex &index : Indexes) {
+        if (indexName.compare(QLatin1String(index.name), Qt::CaseInsensitive) == 0) {
+            const QString column = QString::fromLatin1(index.column);
+            return DuplicateMessage(QString::fromUtf8(index.caption), row.hasField(column) ? row.text(column) : QString());
+        }
+    }
+    return {};
 }
 
 } // namespace UniqueIndexes

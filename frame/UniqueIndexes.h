@@ -16,7 +16,4 @@ QString DuplicateMessage(const QString &caption, const QString &value);
 // empty for an index that is not one of them.
 QString MessageFor(const QString &indexName, const Recordset &row);
 
-// The column that the index `indexName` keeps unique; empty for an index that is not one of them.
-QString ColumnOf(const QString &indexName);
-
 } // namespace UniqueIndexes
