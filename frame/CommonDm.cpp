@@ -9,14 +9,6 @@
 
 TCommonDm *CommonDm = nullptr;
 
-namespace DbSettings {
-
-QString userName() { return Settings::dbUserName(); }
-QString password() { return Settings::dbPassword(); }
-QString databaseName() { return Settings::databaseName(); }
-
-} // namespace DbSettings
-
 TCommonDm::TCommonDm(QObject *parent) : QObject(parent)
 {
     // The global is set before the creation handler runs, as code called from it may use it.
@@ -47,8 +39,8 @@ void TCommonDm::DataModuleCreate()
 {
     ADOCnt.close();
     const QString serverName = ReadServerName();
-    ADOCnt.setParams(ConnectionParams::fromServerName(serverName, DbSettings::databaseName(),
-                                                      DbSettings::userName(), DbSettings::password()));
+    ADOCnt.setParams(ConnectionParams::fromServerName(serverName, Settings::databaseName(),
+                                                      Settings::dbUserName(), Settings::dbPassword()));
     delete DataManage;
     DataManage = new TDataManage(&ADOCnt);
     qryPublic.close();

@@ -25,10 +25,3 @@ private:
 };
 
 extern TCommonDm *CommonDm;
-
-// Connection settings; their defaults are those of the shop's installation.
-namespace DbSettings {
-QString userName();
-QString password();
-QString databaseName();
-}
