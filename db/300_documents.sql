@@ -374,15 +374,22 @@ language plpgsql
 as $$
 declare
     v_Lines numeric;
+    v_OldCounts boolean := tg_op in ('UPDATE', 'DELETE') and not old.Is_Hung and not coalesce(old.Is_Cash, false);
+    v_NewCounts boolean := tg_op = 'UPDATE' and not new.Is_Hung and not coalesce(new.Is_Cash, false);
 begin
+    -- A header that counts neither before nor after (hung, or a till's cash sale) moves no
+    -- month, so its lines are not summed.
+    if not coalesce(v_OldCounts, false) and not coalesce(v_NewCounts, false) then
+        return null;
+    end if;
     select coalesce(sum(d.Amount), 0) into v_Lines
       from OperateDtl d
      where d.OperateMst_ID = coalesce(new.OperateMst_ID, old.OperateMst_ID);
-    if tg_op in ('UPDATE', 'DELETE') and not old.Is_Hung and not coalesce(old.Is_Cash, false) then
+    if v_OldCounts then
         perform udf_AddPartnerMonth(old.Customer_ID, old.Code_Type, old.Operate_Date,
                                     -(v_Lines * coalesce(old.Discount, 100) / 100));
     end if;
-    if tg_op = 'UPDATE' and not new.Is_Hung and not coalesce(new.Is_Cash, false) then
+    if v_NewCounts then
         perform udf_AddPartnerMonth(new.Customer_ID, new.Code_Type, new.Operate_Date,
                                     v_Lines * coalesce(new.Discount, 100) / 100);
     end if;
