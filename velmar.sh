@@ -113,19 +113,16 @@ source_stamp() {
     } | sha1sum | cut -d' ' -f1
 }
 
-build_is_current() {
-    [[ -x build/Store && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$(source_stamp)" ]]
-}
-
+# The stamp is taken before the build and written only after it succeeded.
 install_and_build() {
-    if build_is_current; then
-        install_styles build
-        return
+    local stamp
+    stamp=$(source_stamp)
+    if ! [[ -x build/Store && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$stamp" ]]; then
+        install_packages
+        build
+        printf '%s\n' "$stamp" > "$STAMP_FILE"
     fi
-    install_packages
-    build
     install_styles build
-    source_stamp > "$STAMP_FILE"
 }
 
 # ---------------------------------------------------------------- database server
@@ -418,16 +415,21 @@ start_program() {
 cmd_start() { start_program Store "$@"; }
 cmd_cashier() { start_program StoreCashier "$@"; }
 
+# The tests and benchmarks reach the project's server as the programs' user, offscreen.
+test_server_env() {
+    export POS_TEST_SERVER="localhost\\$PG_PORT"
+    export POS_TEST_USER=$DB_USER
+    export POS_TEST_PASSWORD=$DB_PASSWORD
+    export QT_QPA_PLATFORM=offscreen
+}
+
 cmd_test() {
     install_packages
     setup_db
     build_tests
     install_styles "$TEST_BUILD"
     sanitizer_env
-    export POS_TEST_SERVER="localhost\\$PG_PORT"
-    export POS_TEST_USER=$DB_USER
-    export POS_TEST_PASSWORD=$DB_PASSWORD
-    export QT_QPA_PLATFORM=offscreen
+    test_server_env
     # A build that registers no tests must not pass.
     exec ctest --test-dir "$TEST_BUILD" --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
 }
@@ -437,10 +439,7 @@ cmd_bench() {
     install_packages
     setup_db
     build
-    export POS_TEST_SERVER="localhost\\$PG_PORT"
-    export POS_TEST_USER=$DB_USER
-    export POS_TEST_PASSWORD=$DB_PASSWORD
-    export QT_QPA_PLATFORM=offscreen
+    test_server_env
     local bench found=0
     for bench in "$ROOT"/build/bench/*Bench; do
         [[ -x $bench ]] || continue
