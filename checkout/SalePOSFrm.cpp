@@ -737,11 +737,6 @@ void TSalePOSFrm::PrintTicket()
         Dialogs::info(QStringLiteral("单据已保存！"), this);
     else
         Dialogs::warning(QStringLiteral("单据已保存，但小票打印失败：") + failure, this);
-    nextSale();
-}
-
-void TSalePOSFrm::nextSale()
-{
     StartSale();
 }
 
@@ -753,7 +748,7 @@ void TSalePOSFrm::atHangExecute()
     CheckNotPosted();
     StoreSale(false);
     Dialogs::info(QStringLiteral("单据已挂起！"), this);
-    nextSale();
+    StartSale();
 }
 
 void TSalePOSFrm::atFetchNoteExecute()
@@ -814,18 +809,20 @@ void TSalePOSFrm::atOpenBoxExecute()
 
 void TSalePOSFrm::DisableEditing()
 {
-    for (QAction *action : {atDelete, atSave, atHang})
-        action->setEnabled(false);
-    for (const InputBox &input : m_boxes)
-        input.box->setEnabled(false);
+    setEditing(false);
 }
 
 void TSalePOSFrm::EnableEditing()
 {
+    setEditing(true);
+}
+
+void TSalePOSFrm::setEditing(bool on)
+{
     for (QAction *action : {atDelete, atSave, atHang})
-        action->setEnabled(true);
+        action->setEnabled(on);
     for (const InputBox &input : m_boxes)
-        input.box->setEnabled(true);
+        input.box->setEnabled(on);
 }
 
 // ---------------------------------------------------------------- the input band

@@ -151,7 +151,7 @@ private:
     void StoreSale(bool post);
     void failedStore();
     void PrintTicket();
-    void nextSale();
+    void setEditing(bool on);
     void showBox(QWidget *box);
     const InputBox *inputBox(QWidget *box) const;
     void boxEntered(QWidget *box);
