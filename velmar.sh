@@ -14,7 +14,7 @@
 #   ./velmar.sh sercon    set everything up, then start build/Sercon (the set-up tool)
 #   ./velmar.sh styles [folder]   lay the starter styles into a program folder (build/)
 #
-# Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD.
+# Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD, VELMAR_JOBS (nproc).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
@@ -28,6 +28,8 @@ DEFAULT_DB_PASSWORD=ZX731804265
 DB_USER=${VELMAR_DB_USER:-$DEFAULT_DB_USER}
 DB_PASSWORD=${VELMAR_DB_PASSWORD:-$DEFAULT_DB_PASSWORD}
 DB_NAME=POS
+# Build and test jobs at once (VELMAR_JOBS), all cores unless told.
+JOBS=${VELMAR_JOBS:-$(nproc)}
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libpq-dev libssl-dev postgresql-15 libxlsxwriter-dev libzint-dev fonts-noto-cjk libgtest-dev
@@ -61,7 +63,7 @@ install_packages() {
 
 build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j"$(nproc)"
+    cmake --build build -j"$JOBS"
 }
 
 # ---------------------------------------------------------------- test build
@@ -72,7 +74,7 @@ TEST_BUILD=build-asan
 
 build_tests() {
     cmake -S . -B "$TEST_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DVELMAR_SANITIZE=ON -DVELMAR_PCH=ON
-    cmake --build "$TEST_BUILD" -j"$(nproc)"
+    cmake --build "$TEST_BUILD" -j"$JOBS"
 }
 
 # Any finding ends the test program; Qt keeps some objects until exit, so leaks are not findings.
@@ -431,7 +433,7 @@ cmd_test() {
     sanitizer_env
     test_server_env
     # A build that registers no tests must not pass.
-    exec ctest --test-dir "$TEST_BUILD" --output-on-failure --no-tests=error -j"$(nproc)" --timeout 600
+    exec ctest --test-dir "$TEST_BUILD" --output-on-failure --no-tests=error -j"$JOBS" --timeout 600
 }
 
 # The benchmark programs reach the server as the tests do; each makes its own scratch data.
