@@ -58,21 +58,43 @@ as $$
            end
 $$;
 
--- StoreMonth follows every change of the history.
+-- StoreMonth follows every change of the history, once per statement and month touched: a
+-- replay that rewrites thousands of events corrects each month row once. A month row is made
+-- by the first event of its month; changes that cancel out write nothing.
 create or replace function udf_KeepStoreMonth()
 returns trigger
 language plpgsql
 as $$
 begin
-    if tg_op in ('UPDATE', 'DELETE') then
-        update StoreMonth
-           set Qty = Qty - old.Qty, Amount = Amount - old.Amount - old.Revalue_Amount
-         where Store_ID = old.Store_ID and Month = date_trunc('month', old.Operate_Date)::date;
-    end if;
-    if tg_op in ('INSERT', 'UPDATE') then
+    if tg_op = 'INSERT' then
         insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
-        values (new.Store_ID, new.Department_ID, date_trunc('month', new.Operate_Date)::date,
-                new.Qty, new.Amount + new.Revalue_Amount)
+        select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date, sum(Qty),
+               sum(Amount + Revalue_Amount)
+          from new_rows
+         group by 1, 2, 3
+         order by 1, 3
+        on conflict (Store_ID, Month) do update
+            set Qty = StoreMonth.Qty + excluded.Qty, Amount = StoreMonth.Amount + excluded.Amount;
+    elsif tg_op = 'DELETE' then
+        update StoreMonth n
+           set Qty = n.Qty - c.Qty, Amount = n.Amount - c.Amount
+          from (select Store_ID, date_trunc('month', Operate_Date)::date as Month, sum(Qty) as Qty,
+                       sum(Amount + Revalue_Amount) as Amount
+                  from old_rows group by 1, 2) c
+         where n.Store_ID = c.Store_ID and n.Month = c.Month and (c.Qty <> 0 or c.Amount <> 0);
+    else
+        insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
+        select Store_ID, Department_ID, Month, sum(Qty), sum(Amount)
+          from (select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date as Month, Qty,
+                       Amount + Revalue_Amount as Amount
+                  from new_rows
+                union all
+                select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date, -Qty,
+                       -(Amount + Revalue_Amount)
+                  from old_rows) c
+         group by 1, 2, 3
+        having sum(Qty) <> 0 or sum(Amount) <> 0
+         order by 1, 3
         on conflict (Store_ID, Month) do update
             set Qty = StoreMonth.Qty + excluded.Qty, Amount = StoreMonth.Amount + excluded.Amount;
     end if;
@@ -80,55 +102,93 @@ begin
 end
 $$;
 
-create trigger tr_StoreMove_Month after insert or delete on StoreMove
-    for each row execute function udf_KeepStoreMonth();
-create trigger tr_StoreMove_MonthChange after update of Qty, Amount, Revalue_Amount on StoreMove
-    for each row execute function udf_KeepStoreMonth();
--- Books the lines of a posted document onto the end of their stock rows' histories. Stock rows
--- are locked one by one in the order warehouse, material, colour, spec, so that postings of the
--- same goods queue up instead of deadlocking; each event's Post_No is drawn under the row's
--- lock, so a row's history is numbered in the order it was booked.
+create trigger tr_StoreMove_Month after insert on StoreMove
+    referencing new table as new_rows for each statement execute function udf_KeepStoreMonth();
+create trigger tr_StoreMove_MonthDelete after delete on StoreMove
+    referencing old table as old_rows for each statement execute function udf_KeepStoreMonth();
+create trigger tr_StoreMove_MonthChange after update on StoreMove
+    referencing old table as old_rows new table as new_rows
+    for each statement execute function udf_KeepStoreMonth();
+
+-- Books the lines of a posted document onto the end of their stock rows' histories. The stock
+-- rows are made or locked first, in the order warehouse, material, colour, spec, so that
+-- postings of the same goods queue up instead of deadlocking; the events are worked out in
+-- memory and written with one statement per table, their Post_No drawn in that order under the
+-- rows' locks, so a row's history is numbered in the order it was booked.
 create or replace function udf_BookStock(p_OperateMstID varchar)
 returns void
 language plpgsql
 as $$
 declare
-    h     OperateMst%rowtype;
-    k     record;
-    l     record;
-    s     Store%rowtype;
-    st    record;
-    v_std numeric;
+    h       OperateMst%rowtype;
+    l       record;
+    st      record;
+    n       integer := 0;
+    v_store varchar(38);
+    q       numeric;
+    p       numeric;
+    a       numeric;
+    v_line  varchar[] := '{}';
+    v_row   varchar[] := '{}';
+    v_dept  varchar[] := '{}';
+    v_qty   numeric[] := '{}';
+    v_cost  numeric[] := '{}';
+    v_amount numeric[] := '{}';
+    v_revalue numeric[] := '{}';
+    v_after_qty numeric[] := '{}';
+    v_after_price numeric[] := '{}';
+    v_after_value numeric[] := '{}';
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID;
-    for k in select distinct Material_ID, Color, Spec
-               from OperateDtl
-              where OperateMst_ID = p_OperateMstID
-              order by Material_ID, Color, Spec
-    loop
-        insert into Store (Department_ID, Material_ID, Color, Spec)
-        values (h.Department_ID, k.Material_ID, k.Color, k.Spec)
-        on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty
-        returning * into s;
-        select coalesce(Std_Price, 0) into v_std from Material where Material_ID = k.Material_ID;
+    insert into Store (Department_ID, Material_ID, Color, Spec)
+    select distinct h.Department_ID, Material_ID, Color, Spec
+      from OperateDtl
+     where OperateMst_ID = p_OperateMstID
+     order by 2, 3, 4
+    on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty;
 
-        for l in select * from OperateDtl
-                  where OperateMst_ID = p_OperateMstID
-                    and Material_ID = k.Material_ID and Color = k.Color and Spec = k.Spec
-                  order by Record_Number
-        loop
-            st := udf_StockStep(s.Qty, s.Price, s.Amount, h.Store_Dir * l.Qty,
-                                udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price), v_std);
-            insert into StoreMove (Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
-                                   Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
-            values (s.Store_ID, s.Department_ID, h.Operate_Date, l.OperateDtl_ID, h.Store_Dir * l.Qty,
-                    st.o_cost, st.o_amount, st.o_revalue, st.o_qty, st.o_price, st.o_value);
-            update Store set Qty = st.o_qty, Price = st.o_price, Amount = st.o_value
-             where Store_ID = s.Store_ID
-            returning * into s;
-            update OperateDtl set Cost_Price = st.o_cost where OperateDtl_ID = l.OperateDtl_ID;
-        end loop;
+    for l in select d.OperateDtl_ID, h.Store_Dir * d.Qty as Move,
+                    udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, d.Qty, d.Price) as Own_Cost,
+                    s.Store_ID, s.Department_ID, s.Qty, s.Price, s.Amount, coalesce(m.Std_Price, 0) as Std_Price
+               from OperateDtl d
+               join Store s on s.Department_ID = h.Department_ID and s.Material_ID = d.Material_ID
+                           and s.Color = d.Color and s.Spec = d.Spec
+               left join Material m on m.Material_ID = d.Material_ID
+              where d.OperateMst_ID = p_OperateMstID
+              order by d.Material_ID, d.Color, d.Spec, d.Record_Number
+    loop
+        if l.Store_ID is distinct from v_store then
+            v_store := l.Store_ID; q := l.Qty; p := l.Price; a := l.Amount;
+        end if;
+        st := udf_StockStep(q, p, a, l.Move, l.Own_Cost, l.Std_Price);
+        n := n + 1;
+        v_line[n] := l.OperateDtl_ID; v_row[n] := l.Store_ID; v_dept[n] := l.Department_ID;
+        v_qty[n] := l.Move; v_cost[n] := st.o_cost; v_amount[n] := st.o_amount;
+        v_revalue[n] := st.o_revalue; v_after_qty[n] := st.o_qty; v_after_price[n] := st.o_price;
+        v_after_value[n] := st.o_value;
+        q := st.o_qty; p := st.o_price; a := st.o_value;
     end loop;
+
+    insert into StoreMove (Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
+                           Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
+    select e.Store_ID, e.Department_ID, h.Operate_Date, e.Line, e.Qty, e.Cost, e.Amount, e.Revalue,
+           e.After_Qty, e.After_Price, e.After_Amount
+      from unnest(v_row, v_dept, v_line, v_qty, v_cost, v_amount, v_revalue, v_after_qty, v_after_price,
+                  v_after_value) with ordinality
+           as e (Store_ID, Department_ID, Line, Qty, Cost, Amount, Revalue, After_Qty, After_Price,
+                 After_Amount, Ord)
+     order by e.Ord;
+    -- the last event of each row is what the row holds now
+    update Store s
+       set Qty = e.After_Qty, Price = e.After_Price, Amount = e.After_Amount
+      from (select distinct on (x.Store_ID) x.Store_ID, x.After_Qty, x.After_Price, x.After_Amount
+              from unnest(v_row, v_after_qty, v_after_price, v_after_value) with ordinality
+                   as x (Store_ID, After_Qty, After_Price, After_Amount, Ord)
+             order by x.Store_ID, x.Ord desc) e
+     where s.Store_ID = e.Store_ID;
+    update OperateDtl d
+       set Cost_Price = e.Cost
+      from unnest(v_line, v_cost) as e (Line, Cost)
+     where d.OperateDtl_ID = e.Line;
 end
 $$;
-

@@ -22,20 +22,40 @@ as $$
 $$;
 
 -- Books the history of a locked stock row again from its event p_From on: each event by the
--- cost rule from the state the one before it left; the results are written where they
--- changed (history, line cost, re-pricing record, stock row). Returns the transfer-in events
--- whose cost changed with their transfer-out line: they are booked again in turn.
+-- cost rule from the state the one before it left, worked out in one pass in memory; what
+-- changed is then written with one statement per table (history, line costs, re-pricing
+-- records, the stock row). Returns the transfer-in events whose cost changed with their
+-- transfer-out line: they are booked again in turn.
 create or replace function udf_ReplayStore(p_StoreID varchar, p_From bigint)
 returns table (In_StoreID varchar, In_PostNo bigint)
 language plpgsql
 as $$
 declare
-    e     record;
-    st    record;
-    v_qty numeric := 0;
+    e       record;
+    st      record;
+    v_std   numeric;
+    v_qty   numeric := 0;
     v_price numeric := 0;
     v_value numeric := 0;
-    v_in  varchar(38);
+    n       integer := 0;
+    k       integer := 0;
+    r       integer := 0;
+    v_move  varchar[] := '{}';
+    v_cost  numeric[] := '{}';
+    v_amount numeric[] := '{}';
+    v_revalue numeric[] := '{}';
+    v_after_qty numeric[] := '{}';
+    v_after_price numeric[] := '{}';
+    v_after_value numeric[] := '{}';
+    v_line  varchar[] := '{}';
+    v_line_cost numeric[] := '{}';
+    v_line_out boolean[] := '{}';
+    v_change varchar[] := '{}';
+    v_change_qty numeric[] := '{}';
+    v_change_from_price numeric[] := '{}';
+    v_change_from_value numeric[] := '{}';
+    v_change_to_value numeric[] := '{}';
+    v_change_dif numeric[] := '{}';
 begin
     select v.After_Qty, v.After_Price, v.After_Amount into v_qty, v_price, v_value
       from StoreMove v where v.Store_ID = p_StoreID and v.Post_No < p_From
@@ -43,12 +63,14 @@ begin
     if not found then
         v_qty := 0; v_price := 0; v_value := 0;
     end if;
-    for e in select v.*, c.To_Price, h.Code_Type,
-                    udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price) as Own_Cost,
-                    coalesce(t.Std_Price, 0) as Std_Price
+    select coalesce(t.Std_Price, 0) into v_std
+      from Store s left join Material t on t.Material_ID = s.Material_ID
+     where s.Store_ID = p_StoreID;
+    for e in select v.StoreMove_ID, v.OperateDtl_ID, v.ChangePrice_ID, v.Qty, v.Cost_Price, v.Amount,
+                    v.Revalue_Amount, v.After_Qty, v.After_Price, v.After_Amount, h.Code_Type,
+                    c.To_Price, c.Qty as Change_Qty, c.From_Price, c.From_Amount, c.To_Amount, c.Dif_Amount,
+                    udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price) as Own_Cost
                from StoreMove v
-               join Store s on s.Store_ID = v.Store_ID
-               left join Material t on t.Material_ID = s.Material_ID
                left join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
                left join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
                left join ChangePrice c on c.ChangePrice_ID = v.ChangePrice_ID
@@ -58,33 +80,57 @@ begin
         if e.ChangePrice_ID is not null then
             st := udf_RepriceStep(v_qty, v_value, e.To_Price);
         else
-            st := udf_StockStep(v_qty, v_price, v_value, e.Qty, e.Own_Cost, e.Std_Price);
+            st := udf_StockStep(v_qty, v_price, v_value, e.Qty, e.Own_Cost, v_std);
         end if;
         if (st.o_cost, st.o_amount, st.o_revalue, st.o_qty, st.o_price, st.o_value)
            is distinct from (e.Cost_Price, e.Amount, e.Revalue_Amount, e.After_Qty, e.After_Price, e.After_Amount) then
-            update StoreMove
-               set Cost_Price = st.o_cost, Amount = st.o_amount, Revalue_Amount = st.o_revalue,
-                   After_Qty = st.o_qty, After_Price = st.o_price, After_Amount = st.o_value
-             where StoreMove_ID = e.StoreMove_ID;
+            n := n + 1;
+            v_move[n] := e.StoreMove_ID; v_cost[n] := st.o_cost; v_amount[n] := st.o_amount;
+            v_revalue[n] := st.o_revalue; v_after_qty[n] := st.o_qty; v_after_price[n] := st.o_price;
+            v_after_value[n] := st.o_value;
         end if;
         if e.ChangePrice_ID is not null then
-            update ChangePrice
-               set Qty = v_qty, From_Price = v_price, From_Amount = v_value,
-                   To_Amount = st.o_value, Dif_Amount = st.o_revalue
-             where ChangePrice_ID = e.ChangePrice_ID
-               and (Qty, From_Price, From_Amount, To_Amount, Dif_Amount)
-                   is distinct from (v_qty, v_price, v_value, st.o_value, st.o_revalue);
-        elsif st.o_cost is distinct from e.Cost_Price then
-            update OperateDtl set Cost_Price = st.o_cost where OperateDtl_ID = e.OperateDtl_ID;
-            if e.Code_Type = 'DB' then
-                v_in := udf_TransferInLine(e.OperateDtl_ID);
-                update OperateDtl set Price = st.o_cost, Amount = round(Qty * st.o_cost, 6)
-                 where OperateDtl_ID = v_in;
-                return query select v.Store_ID, v.Post_No from StoreMove v where v.OperateDtl_ID = v_in;
+            if (e.Change_Qty, e.From_Price, e.From_Amount, e.To_Amount, e.Dif_Amount)
+               is distinct from (v_qty, v_price, v_value, st.o_value, st.o_revalue) then
+                r := r + 1;
+                v_change[r] := e.ChangePrice_ID; v_change_qty[r] := v_qty; v_change_from_price[r] := v_price;
+                v_change_from_value[r] := v_value; v_change_to_value[r] := st.o_value;
+                v_change_dif[r] := st.o_revalue;
             end if;
+        elsif st.o_cost is distinct from e.Cost_Price then
+            k := k + 1;
+            v_line[k] := e.OperateDtl_ID; v_line_cost[k] := st.o_cost; v_line_out[k] := e.Code_Type = 'DB';
         end if;
         v_qty := st.o_qty; v_price := st.o_price; v_value := st.o_value;
     end loop;
+
+    update StoreMove v
+       set Cost_Price = x.Cost, Amount = x.Amount, Revalue_Amount = x.Revalue,
+           After_Qty = x.After_Qty, After_Price = x.After_Price, After_Amount = x.After_Amount
+      from unnest(v_move, v_cost, v_amount, v_revalue, v_after_qty, v_after_price, v_after_value)
+           as x (StoreMove_ID, Cost, Amount, Revalue, After_Qty, After_Price, After_Amount)
+     where v.StoreMove_ID = x.StoreMove_ID;
+    update ChangePrice c
+       set Qty = x.Qty, From_Price = x.From_Price, From_Amount = x.From_Amount, To_Amount = x.To_Amount,
+           Dif_Amount = x.Dif_Amount
+      from unnest(v_change, v_change_qty, v_change_from_price, v_change_from_value, v_change_to_value, v_change_dif)
+           as x (ChangePrice_ID, Qty, From_Price, From_Amount, To_Amount, Dif_Amount)
+     where c.ChangePrice_ID = x.ChangePrice_ID;
+    update OperateDtl d
+       set Cost_Price = x.Cost
+      from unnest(v_line, v_line_cost) as x (OperateDtl_ID, Cost)
+     where d.OperateDtl_ID = x.OperateDtl_ID;
+    -- a transfer-out whose cost changed passes the new cost to its transfer-in line
+    return query
+    with moved as (
+        update OperateDtl d
+           set Price = x.Cost, Amount = round(d.Qty * x.Cost, 6)
+          from (select udf_TransferInLine(y.OperateDtl_ID) as In_Line, y.Cost
+                  from unnest(v_line, v_line_cost, v_line_out) as y (OperateDtl_ID, Cost, Is_Out)
+                 where y.Is_Out) x
+         where d.OperateDtl_ID = x.In_Line
+        returning d.OperateDtl_ID)
+    select v.Store_ID, v.Post_No from StoreMove v join moved m on m.OperateDtl_ID = v.OperateDtl_ID;
     update Store set Qty = v_qty, Price = v_price, Amount = v_value
      where Store_ID = p_StoreID and (Qty, Price, Amount) is distinct from (v_qty, v_price, v_value);
 end
@@ -113,24 +159,39 @@ end
 $$;
 
 -- The stock rows that booking the given rows again from the given events on can reach: the
--- rows themselves and, through transfer-outs at or after those events, their transfer-in rows,
--- and so on.
+-- rows themselves and, through transfer-outs at or after those events, the rows of the same
+-- goods in the destination warehouses (where their transfer-ins were booked), and so on. One
+-- statement per step of the chain; a row is followed on from the first event it is reached at.
 create or replace function udf_ReplayReach(p_Stores varchar[], p_From bigint[])
 returns table (Store_ID varchar)
-language sql
+language plpgsql
 stable
 as $$
-    with recursive reach (Store_ID, Post_No) as (
-        select r.Store_ID, r.Post_No from unnest(p_Stores, p_From) as r (Store_ID, Post_No)
-        union
-        select i.Store_ID, i.Post_No
-          from reach r
-          join StoreMove o on o.Store_ID = r.Store_ID and o.Post_No >= r.Post_No
-          join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
-          join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
-          join StoreMove i on i.OperateDtl_ID = udf_TransferInLine(d.OperateDtl_ID)
-    )
-    select distinct Store_ID from reach
+declare
+    v_stores varchar[] := p_Stores;
+    v_from   bigint[] := p_From;
+    v_next_stores varchar[];
+    v_next_from   bigint[];
+begin
+    loop
+        select array_agg(x.Store_ID), array_agg(x.From_No) into v_next_stores, v_next_from
+          from (select t.Store_ID, min(o.Post_No) as From_No
+                  from (select f.Store_ID, min(f.From_No) as From_No
+                          from unnest(v_stores, v_from) as f (Store_ID, From_No) group by f.Store_ID) f
+                  join StoreMove o on o.Store_ID = f.Store_ID and o.Post_No >= f.From_No
+                  join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
+                  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
+                  join Store t on t.Department_ID = h.TransferDept_ID and t.Material_ID = d.Material_ID
+                              and t.Color = d.Color and t.Spec = d.Spec
+                 group by t.Store_ID) x
+         where not exists (select 1 from unnest(v_stores, v_from) as a (Store_ID, From_No)
+                            where a.Store_ID = x.Store_ID and a.From_No <= x.From_No);
+        exit when v_next_stores is null;
+        v_stores := v_stores || v_next_stores;
+        v_from := v_from || v_next_from;
+    end loop;
+    return query select distinct u.Store_ID from unnest(v_stores) as u (Store_ID);
+end
 $$;
 
 -- Takes a posted document's lines out of their stock rows' histories and books the later
