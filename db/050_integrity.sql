@@ -24,6 +24,18 @@ create trigger tr_OperateMst_Version before update on OperateMst
 create trigger tr_OrderMst_Version before update on OrderMst
     for each row execute function udf_NextRowVersion();
 
+-- ---------------------------------------------------------------- lines and their headers
+
+-- A line never outlives its header or is written without one, whoever writes it. Deleting a
+-- header takes its lines along (the posted-document triggers still refuse a posted one first);
+-- the procedures refuse what they refuse before any of these is reached.
+alter table OperateDtl add constraint fk_OperateDtl_OperateMst
+    foreign key (OperateMst_ID) references OperateMst (OperateMst_ID) on delete cascade;
+alter table CheckDtl add constraint fk_CheckDtl_OperateMst
+    foreign key (OperateMst_ID) references OperateMst (OperateMst_ID) on delete cascade;
+alter table OrderDtl add constraint fk_OrderDtl_OrderMst
+    foreign key (OrderMst_ID) references OrderMst (OrderMst_ID) on delete cascade;
+
 -- ---------------------------------------------------------------- unique codes and names
 
 -- The same scopes as the windows' duplicate checks, so that two workstations saving one new
