@@ -114,67 +114,56 @@ $$;
 
 -- ---------------------------------------------------------------- transfer views
 
--- Transfer-out documents (DB) of the sending warehouse and transfer-in documents (DR) of the
--- receiving one, with both warehouses' names, for the bills and the transfer searches. A
--- document's totals are summed for the listed documents only.
-create or replace view uv_TransferOutMst as
+-- Transfer documents with both warehouses' names, for the bills and the transfer searches: one
+-- view per level over both kinds, Code_Type telling transfer-outs (DB, of the sending warehouse)
+-- from transfer-ins (DR, of the receiving one). A document's totals are summed for the listed
+-- documents only.
+create or replace view uv_TransferMst as
 select m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No,
        m.Operate_Date, m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name,
-       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time
+       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time, m.Code_Type
   from OperateMst m
   left join Department d on d.Department_ID = m.Department_ID
   left join Department t on t.Department_ID = m.TransferDept_ID
  cross join lateral (select coalesce(sum(l.Qty), 0) as Qty, coalesce(sum(l.Amount), 0) as Amount
                        from OperateDtl l where l.OperateMst_ID = m.OperateMst_ID) s
- where m.Code_Type = 'DB';
+ where m.Code_Type in ('DB', 'DR');
 
-create or replace view uv_TransferInMst as
-select m.OperateMst_ID, m.Department_ID, m.TransferDept_ID, m.Is_Hung, m.Flow_No, m.Operate_No,
-       m.Operate_Date, m.Operate_Type, d.Department_Name, t.Department_Name as TransferDept_Name,
-       s.Qty, s.Amount, m.Original_No, m.Operator, m.Remark, m.Creator, m.Create_Time
-  from OperateMst m
-  left join Department d on d.Department_ID = m.Department_ID
-  left join Department t on t.Department_ID = m.TransferDept_ID
- cross join lateral (select coalesce(sum(l.Qty), 0) as Qty, coalesce(sum(l.Amount), 0) as Amount
-                       from OperateDtl l where l.OperateMst_ID = m.OperateMst_ID) s
- where m.Code_Type = 'DR';
-
-create or replace view uv_TransferOutDtl as
+create or replace view uv_TransferDtl as
 select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Unit_ID, d.Color, d.Spec,
        d.Qty, d.Price, d.Amount, d.Remark, m.Material_No, m.Material_Name, u.Unit_Name,
-       d.Record_Number
+       d.Record_Number, h.Code_Type
   from OperateDtl d
   join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
   left join Material m on m.Material_ID = d.Material_ID
   left join Unit u on u.Unit_ID = d.Unit_ID
- where h.Code_Type = 'DB';
-
-create or replace view uv_TransferInDtl as
-select d.OperateDtl_ID, d.OperateMst_ID, d.Material_ID, d.Unit_ID, d.Color, d.Spec,
-       d.Qty, d.Price, d.Amount, d.Remark, m.Material_No, m.Material_Name, u.Unit_Name,
-       d.Record_Number
-  from OperateDtl d
-  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
-  left join Material m on m.Material_ID = d.Material_ID
-  left join Unit u on u.Unit_ID = d.Unit_ID
- where h.Code_Type = 'DR';
+ where h.Code_Type in ('DB', 'DR');
 
 -- One row per line with its document's columns (the detailed page of the searches).
-create or replace view uv_TransferOutFull as
+create or replace view uv_TransferFull as
 select h.OperateMst_ID, h.Department_ID, h.TransferDept_ID, h.Is_Hung, h.Flow_No, h.Operate_No,
        h.Operate_Date, h.Operate_Type, h.Department_Name, h.TransferDept_Name, h.Operator,
        l.OperateDtl_ID, l.Material_ID, l.Record_Number, l.Material_No, l.Material_Name, l.Unit_Name,
-       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time
-  from uv_TransferOutMst h
-  join uv_TransferOutDtl l on l.OperateMst_ID = h.OperateMst_ID;
+       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time, h.Code_Type
+  from uv_TransferMst h
+  join uv_TransferDtl l on l.OperateMst_ID = h.OperateMst_ID;
 
-create or replace view uv_TransferInFull as
-select h.OperateMst_ID, h.Department_ID, h.TransferDept_ID, h.Is_Hung, h.Flow_No, h.Operate_No,
-       h.Operate_Date, h.Operate_Type, h.Department_Name, h.TransferDept_Name, h.Operator,
-       l.OperateDtl_ID, l.Material_ID, l.Record_Number, l.Material_No, l.Material_Name, l.Unit_Name,
-       l.Color, l.Spec, l.Qty, l.Price, l.Amount, l.Remark, h.Creator, h.Create_Time
-  from uv_TransferInMst h
-  join uv_TransferInDtl l on l.OperateMst_ID = h.OperateMst_ID;
+-- The names the windows read: each level without its kind column, for one kind.
+create function pg_temp.transfer_view(p_name text, p_level text, p_code text)
+returns void
+language plpgsql
+as $$
+begin
+    execute format('create or replace view %I as select %s from %I where Code_Type = %L', lower(p_name),
+                   (select string_agg(quote_ident(a.attname), ', ' order by a.attnum)
+                      from pg_attribute a
+                     where a.attrelid = p_level::regclass and a.attnum > 0 and a.attname <> 'code_type'),
+                   lower(p_level), p_code);
+end
+$$;
+select pg_temp.transfer_view('uv_TransferOut' || level, 'uv_Transfer' || level, 'DB'),
+       pg_temp.transfer_view('uv_TransferIn' || level, 'uv_Transfer' || level, 'DR')
+  from unnest(array['Mst', 'Dtl', 'Full']) as level;
 
 insert into ColumnTranslate (Object_Name, Column_Name, Show_Name) values
     ('Transfer', 'Operate_No',        '调拨单号'),
