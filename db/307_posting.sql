@@ -62,6 +62,10 @@ begin
     if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) = 0) then
         return '数量不能等于零！';
     end if;
+    if h.Code_Type = 'GS' and exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and Price is null) then
+        -- a received line's price is its cost: without one the goods would come in at nothing
+        return '价格不能为空！';
+    end if;
     if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and Price < 0) then
         return '价格不能小于零！';
     end if;
@@ -93,8 +97,10 @@ begin
         return query select v_refusal;
         return;
     end if;
+    perform udf_SetDocumentGate(true);
     perform udf_BookStock(p_OperateMstID);
     update OperateMst set Is_Hung = false where OperateMst_ID = p_OperateMstID;
+    perform udf_SetDocumentGate(false);
     return query select ''::text;
 end
 $$;

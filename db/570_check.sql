@@ -13,12 +13,12 @@ as $$
 $$;
 
 -- Refuses what usp_BaseOperate would not post (udf_PostingRefusal, 307_posting.sql), a
--- material counted twice and NaN counts. Locks the stock row of every counted line (warehouse,
--- material, colour, spec order, as the posting does), takes its quantity as the line's book
--- quantity and the count less that, to 5 decimals as the windows keep it, as the difference,
--- and writes one OperateDtl line per difference that is not 0, priced at the cost price the
--- posting will book it at; earlier lines of the sheet are replaced. Runs in the caller's
--- transaction before usp_BaseOperate posts the sheet (which runs it again), so the posted sheet
+-- material counted twice, NaN counts and counts below zero. Locks the stock row of every
+-- counted line (warehouse, material, colour, spec order, as the posting does), takes its
+-- quantity as the line's book quantity and the count less that, to 5 decimals as the windows
+-- keep it, as the difference, and writes one OperateDtl line per difference that is not 0,
+-- priced at the cost price the posting will book it at; earlier lines of the sheet are
+-- replaced. usp_BaseOperate runs it under the locks it keeps to the commit, so the posted sheet
 -- always ends at the counted quantities. Stock rows made here only to be locked are removed.
 create or replace function usp_CreateCheckDetail(p_OperateMstID varchar)
 returns table (Status text)
@@ -46,6 +46,10 @@ begin
     end if;
     if exists (select 1 from CheckDtl where OperateMst_ID = p_OperateMstID and Check_Qty = 'NaN') then
         return query select '单据中有无效的数值，无法结算！'::text;
+        return;
+    end if;
+    if exists (select 1 from CheckDtl where OperateMst_ID = p_OperateMstID and Check_Qty < 0) then
+        return query select '实盘数量不能小于零！'::text;
         return;
     end if;
     for r in select '商品 "' || m.Material_Name || '  ' || d.Color || '  ' || d.Spec || '" 不允许重复出现！' as Message

@@ -218,11 +218,13 @@ void TCheckDocumentFrm::CheckHeader(Recordset &master)
         throw AppException(QStringLiteral("盘点日期不允许为空！"));
 }
 
-// A count equal to its book quantity is a line like any other: no quantity test.
+// A count equal to its book quantity is a line like any other; a count below zero is no count.
 void TCheckDocumentFrm::CheckLine(Recordset &detail)
 {
     if (detail.text(QStringLiteral("Material_ID")).isEmpty())
         throw AppException(QStringLiteral("商品名称不允许为空！"));
+    if (detail.number(QStringLiteral("Check_Qty")) < 0)
+        throw AppException(QStringLiteral("实盘数量不能小于零！"));
 }
 
 // Inside the save's transaction, after header and lines are written.
@@ -230,13 +232,12 @@ void TCheckDocumentFrm::PostDocument(const QString &operateMstId)
 {
     CheckDuplicates(operateMstId);
     CheckDrift(operateMstId);
-    StoreProcedures::RunWithStatus(QStringLiteral("usp_CreateCheckDetail"), operateMstId);
-    TakeBookQuantities(operateMstId);
     StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), operateMstId);
+    TakeBookQuantities(operateMstId);
 }
 
-// The posting takes the book quantities under the stock rows' locks; stock that moved after
-// the drift test shows in the sheet as it was posted.
+// The posting builds the sheet's stock lines once, taking the book quantities under the stock
+// rows' locks; stock that moved after the drift test shows in the sheet as it was posted.
 void TCheckDocumentFrm::TakeBookQuantities(const QString &operateMstId)
 {
     const RecordsetPtr booked = CommonDm->ADOCnt.query(
