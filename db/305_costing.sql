@@ -58,6 +58,11 @@ as $$
            end
 $$;
 
+-- Taking a document back rewrites the later events of its rows and the costs of their lines:
+-- room left on each page lets those updates stay off the indexes (heap-only tuples).
+alter table StoreMove set (fillfactor = 80);
+alter table OperateDtl set (fillfactor = 90);
+
 -- StoreMonth follows every change of the history, once per statement and month touched: a
 -- replay that rewrites thousands of events corrects each month row once. A month row is made
 -- by the first event of its month; changes that cancel out write nothing.

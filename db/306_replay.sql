@@ -178,7 +178,9 @@ begin
           from (select t.Store_ID, min(o.Post_No) as From_No
                   from (select f.Store_ID, min(f.From_No) as From_No
                           from unnest(v_stores, v_from) as f (Store_ID, From_No) group by f.Store_ID) f
-                  join StoreMove o on o.Store_ID = f.Store_ID and o.Post_No >= f.From_No
+                 -- lateral: each row's own events through its index, whatever the estimates
+                 cross join lateral (select o.Post_No, o.OperateDtl_ID from StoreMove o
+                                      where o.Store_ID = f.Store_ID and o.Post_No >= f.From_No) o
                   join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
                   join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
                   join Store t on t.Department_ID = h.TransferDept_ID and t.Material_ID = d.Material_ID
