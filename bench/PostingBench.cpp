@@ -1,0 +1,313 @@
+// What posting and taking back cost on the benchmark's year, in a copy of the year's database
+// (dropped at the end) so the year stays as it was built. The year spreads its lines thinly, so
+// the copy first gets one busy stock row (support/busy_row.sql: 5,500 events through the posting
+// procedures, transfers among them). Then:
+//   taking back the earliest and the latest posted receipt of the busiest stock row: the whole
+//   take-back and how long a till waits for that row meanwhile (the lock's hold)
+//   a 20-line checkout sale stored and posted  vs  one raw insert with its commit
+//   eight tills selling, with and without the back office taking receipts back meanwhile
+// VELMAR_BENCH_TILL_SECONDS sets the length of each tills' run (60 s by default).
+
+#include "support/TestDatabase.h"
+#include "support/YearData.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QTextStream>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Tills = 8;
+constexpr int SaleRepeats = 50;
+constexpr int BusyEvents = 5500;
+const QString Retail = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+QString newKey()
+{
+    static std::atomic<long long> next{1};
+    return QStringLiteral("{B0000000-0000-0000-0000-%1}").arg(next++, 12, 10, QLatin1Char('0'));
+}
+
+QString quoted(const std::string &text) { return QStringLiteral("'%1'").arg(QString::fromStdString(text)); }
+
+int tillSeconds()
+{
+    const int given = qEnvironmentVariableIntValue("VELMAR_BENCH_TILL_SECONDS");
+    return given > 0 ? given : 60;
+}
+
+// The busiest stock row of warehouse A, the goods the tills sell most, and the receipts of
+// those goods in posting order.
+struct Year
+{
+    std::string busiestStore;
+    std::string department;
+    std::vector<std::string> goods;     // Material_ID
+    std::vector<std::string> units;
+    std::vector<std::string> receipts;  // OperateMst_ID, earliest first
+};
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+// The stock row of warehouse A with the most events of the year gets a busy year of its own.
+void layBusyRow(RawDb &db)
+{
+    const QString store = db.scalar(QStringLiteral(
+        "select v.Store_ID from StoreMove v join Department d on d.Department_ID = v.Department_ID "
+        "where d.Department_No = 'A' group by v.Store_ID order by count(*) desc, v.Store_ID limit 1"));
+    db.execute(readText(QStringLiteral(VELMAR_BENCH_DIR "/support/busy_row.sql")));
+    db.execute(QStringLiteral("call pg_temp.lay_busy_row('%1', %2)").arg(store).arg(BusyEvents));
+    db.execute(QStringLiteral("analyze"));
+}
+
+Year readYear(RawDb &db)
+{
+    Year year;
+    year.department = db.scalar(QStringLiteral("select Department_ID from Department where Department_No = 'A'")).toStdString();
+    const RawDb::Rows busy = db.rows(QStringLiteral(
+        "select v.Store_ID, s.Material_ID, m.Unit_ID from StoreMove v join Store s on s.Store_ID = v.Store_ID "
+        "join Material m on m.Material_ID = s.Material_ID where v.Department_ID = %1 "
+        "group by v.Store_ID, s.Material_ID, m.Unit_ID order by count(*) desc limit 40")
+                                          .arg(quoted(year.department)));
+    year.busiestStore = busy.front()[0];
+    for (const auto &row : busy) {
+        year.goods.push_back(row[1]);
+        year.units.push_back(row[2]);
+    }
+    const RawDb::Rows receipts = db.rows(QStringLiteral(
+        "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID "
+        "join OperateMst h on h.OperateMst_ID = l.OperateMst_ID and h.Code_Type = 'GS' "
+        "where v.Store_ID = %1 group by l.OperateMst_ID order by min(v.Post_No)")
+                                              .arg(quoted(year.busiestStore)));
+    for (const auto &row : receipts)
+        year.receipts.push_back(row[0]);
+    return year;
+}
+
+QString copyYear()
+{
+    RawDb admin(TestDatabase::params(QStringLiteral("postgres")));
+    const QString copy = YearData::database() + QStringLiteral("_posting");
+    admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
+    admin.execute(QStringLiteral("create database %1 template %2").arg(copy, YearData::database()));
+    return copy;
+}
+
+void dropCopy(const QString &copy)
+{
+    RawDb admin(TestDatabase::params(QStringLiteral("postgres")));
+    admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
+}
+
+// A checkout sale as the till sends it: a number, the header, one insert per line, the posting.
+void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
+{
+    const QString id = newKey();
+    db.execute(QStringLiteral("begin"));
+    const QString number = db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')")
+                                         .arg(quoted(year.department)));
+    db.execute(QStringLiteral(
+        "insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date, Customer_ID, "
+        "Discount, Is_Cash, Department_ID, Creator, Create_Time, Gathering, Card_No) values (%1, '%2', '零售', -1, "
+        "localtimestamp(0)::date, '%3', 100, true, %4, '收银员1', localtimestamp(0), 100, '')")
+                   .arg(id, number, Retail, quoted(year.department)));
+    for (int g : goods)
+        db.execute(QStringLiteral("insert into OperateDtl (OperateDtl_ID, OperateMst_ID, Material_ID, Unit_ID, Qty, "
+                                  "Price, Amount, Rebate) values (%1, %2, %3, %4, 1, 9.5, 9.5, 100)")
+                       .arg(newKey(), id, quoted(year.goods[g]), quoted(year.units[g])));
+    const QString status = db.scalar(QStringLiteral("select Status from usp_BaseOperate(%1)").arg(id));
+    if (!status.isEmpty())
+        throw std::runtime_error(status.toStdString());
+    db.execute(QStringLiteral("commit"));
+}
+
+// The take-back of one receipt, rolled back: its time, and how long a till that wants the
+// busiest row meanwhile waits for it.
+std::pair<double, double> takeBack(const ConnectionParams &params, const Year &year, const std::string &receipt)
+{
+    RawDb backOffice(params), till(params);
+    backOffice.execute(QStringLiteral("begin"));
+    std::promise<void> started;
+    auto wait = std::async(std::launch::async, [&] {
+        till.execute(QStringLiteral("begin"));
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double ms = till.timeMs(QStringLiteral("select 1 from Store where Store_ID = %1 for update")
+                                          .arg(quoted(year.busiestStore)));
+        till.execute(QStringLiteral("rollback"));
+        return ms;
+    });
+    started.get_future().wait();
+    const double whole = backOffice.timeMs(QStringLiteral("select * from usp_HangOperate(%1)").arg(quoted(receipt)));
+    backOffice.execute(QStringLiteral("rollback"));
+    return {whole, wait.get()};
+}
+
+void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &year)
+{
+    out << "| take-back of a receipt of the busiest row | later events | take-back | till's wait for the row |\n"
+           "|---|---:|---:|---:|\n";
+    RawDb db(params);
+    double latest = 0;
+    for (const bool earliest : {false, true}) {
+        const std::string receipt = earliest ? year.receipts.front() : year.receipts.back();
+        const QString later = db.scalar(QStringLiteral(
+            "select count(*) from StoreMove where Store_ID = %1 and Post_No > (select min(v.Post_No) from StoreMove v "
+            "join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID where l.OperateMst_ID = %2 and v.Store_ID = %1)")
+                                            .arg(quoted(year.busiestStore), quoted(receipt)));
+        takeBack(params, year, receipt);  // warms the caches
+        std::vector<double> whole, held;
+        for (int i = 0; i < 3; ++i) {
+            const auto [w, h] = takeBack(params, year, receipt);
+            whole.push_back(w);
+            held.push_back(h);
+        }
+        out << (earliest ? "earliest" : "latest") << " | " << later << " | " << QString::number(median(whole), 'f', 1)
+            << " ms | " << QString::number(median(held), 'f', 1) << " ms";
+        if (earliest)
+            out << " (" << QString::number(median(whole) / latest, 'f', 1) << "x the latest)";
+        else
+            latest = median(whole);
+        out << " |\n" << Qt::flush;
+    }
+}
+
+void saleRow(QTextStream &out, const ConnectionParams &params, const Year &year)
+{
+    RawDb db(params);
+    std::vector<int> goods(20);
+    for (int i = 0; i < 20; ++i)
+        goods[i] = i;
+    std::vector<double> sale, raw;
+    QElapsedTimer clock;
+    for (int i = 0; i < SaleRepeats; ++i) {
+        clock.start();
+        sell(db, year, goods);
+        sale.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.start();
+        db.execute(QStringLiteral("insert into Cash (Cash_ID, Direction, Operate_Date, Summary, Amount, Creator, "
+                                  "Create_Time) values (%1, 1, localtimestamp(0)::date, 'bench', 1, 'bench', "
+                                  "localtimestamp(0))")
+                       .arg(newKey()));
+        raw.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    out << "\n| 20-line checkout sale stored and posted | one raw insert + commit | ratio |\n|---:|---:|---:|\n"
+        << QString::number(median(sale), 'f', 2) << " ms | " << QString::number(median(raw), 'f', 2) << " ms | "
+        << QString::number(median(sale) / median(raw), 'f', 1) << "x |\n" << Qt::flush;
+}
+
+struct TillRun
+{
+    long sales = 0;
+    long givenUp = 0;
+    long takeBacks = 0;
+};
+
+// Eight tills, each selling two of the busy goods and three others per sale; with take-backs the
+// back office hangs the earliest receipt of those goods and posts it again, once a second.
+TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBacks)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> sales{0}, givenUp{0}, takeBacks{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Tills; ++t) {
+        threads.emplace_back([&, t] {
+            RawDb db(params);
+            db.execute(QStringLiteral("set lock_timeout = '10s'"));
+            std::mt19937 random(t);
+            std::uniform_int_distribution<int> busy(0, 4), other(5, int(year.goods.size()) - 1);
+            while (!stop) {
+                try {
+                    sell(db, year, {busy(random), other(random), other(random), other(random), busy(random)});
+                    ++sales;
+                } catch (const std::exception &) {
+                    ++givenUp;
+                    db.execute(QStringLiteral("rollback"));
+                }
+            }
+        });
+    }
+    if (withTakeBacks) {
+        threads.emplace_back([&] {
+            RawDb db(params);
+            std::size_t next = 0;
+            while (!stop) {
+                const QString id = quoted(year.receipts[next++ % year.receipts.size()]);
+                db.execute(QStringLiteral("begin"));
+                db.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(id));
+                db.execute(QStringLiteral("commit"));
+                db.execute(QStringLiteral("begin"));
+                db.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(id));
+                db.execute(QStringLiteral("commit"));
+                ++takeBacks;
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(tillSeconds()));
+    stop = true;
+    for (auto &thread : threads)
+        thread.join();
+    return {sales, givenUp, takeBacks};
+}
+
+void tillRows(QTextStream &out, const ConnectionParams &params, const Year &year)
+{
+    out << "\n| eight tills, " << tillSeconds() << " s | sales a minute | given up | take-backs |\n|---|---:|---:|---:|\n"
+        << Qt::flush;
+    double without = 0;
+    for (const bool withTakeBacks : {false, true}) {
+        const TillRun run = tills(params, year, withTakeBacks);
+        const double perMinute = double(run.sales) * 60.0 / tillSeconds();
+        out << (withTakeBacks ? "with take-backs" : "without take-backs") << " | " << QString::number(perMinute, 'f', 0);
+        if (withTakeBacks)
+            out << " (" << QString::number(100.0 * perMinute / without, 'f', 0) << " % of without)";
+        else
+            without = perMinute;
+        out << " | " << run.givenUp << " | " << run.takeBacks << " |\n" << Qt::flush;
+    }
+}
+
+} // namespace
+
+int main()
+{
+    QTextStream out(stdout);
+    const QString copy = copyYear();
+    const ConnectionParams params = TestDatabase::params(copy);
+    try {
+        RawDb db(params);
+        layBusyRow(db);
+        const Year year = readYear(db);
+        takeBackRows(out, params, year);
+        saleRow(out, params, year);
+        tillRows(out, params, year);
+    } catch (const std::exception &e) {
+        out << "failed: " << e.what() << "\n";
+        dropCopy(copy);
+        return 1;
+    }
+    dropCopy(copy);
+    return 0;
+}
