@@ -120,13 +120,14 @@ void dropCopy(const QString &copy)
     admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
 }
 
-// A checkout sale as the till sends it: a number, the header, one insert per line, the posting.
+// A checkout sale as the till sends it: the number drawn when the sale starts, then in one
+// transaction the header, one insert per line and the posting.
 void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
 {
     const QString id = newKey();
-    db.execute(QStringLiteral("begin"));
     const QString number = db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')")
                                          .arg(quoted(year.department)));
+    db.execute(QStringLiteral("begin"));
     db.execute(QStringLiteral(
         "insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date, Customer_ID, "
         "Discount, Is_Cash, Department_ID, Creator, Create_Time, Gathering, Card_No) values (%1, '%2', '零售', -1, "
@@ -144,9 +145,8 @@ void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
 
 // The take-back of one receipt, rolled back: its time, and how long a till that wants the
 // busiest row meanwhile waits for it.
-std::pair<double, double> takeBack(const ConnectionParams &params, const Year &year, const std::string &receipt)
+std::pair<double, double> takeBack(RawDb &backOffice, RawDb &till, const Year &year, const std::string &receipt)
 {
-    RawDb backOffice(params), till(params);
     backOffice.execute(QStringLiteral("begin"));
     std::promise<void> started;
     auto wait = std::async(std::launch::async, [&] {
@@ -168,7 +168,7 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
 {
     out << "| take-back of a receipt of the busiest row | later events | take-back | till's wait for the row |\n"
            "|---|---:|---:|---:|\n";
-    RawDb db(params);
+    RawDb db(params), backOffice(params), till(params);
     double latest = 0;
     for (const bool earliest : {false, true}) {
         const std::string receipt = earliest ? year.receipts.front() : year.receipts.back();
@@ -176,10 +176,10 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
             "select count(*) from StoreMove where Store_ID = %1 and Post_No > (select min(v.Post_No) from StoreMove v "
             "join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID where l.OperateMst_ID = %2 and v.Store_ID = %1)")
                                             .arg(quoted(year.busiestStore), quoted(receipt)));
-        takeBack(params, year, receipt);  // warms the caches
+        takeBack(backOffice, till, year, receipt);  // warms the caches and the sessions
         std::vector<double> whole, held;
         for (int i = 0; i < 3; ++i) {
-            const auto [w, h] = takeBack(params, year, receipt);
+            const auto [w, h] = takeBack(backOffice, till, year, receipt);
             whole.push_back(w);
             held.push_back(h);
         }
