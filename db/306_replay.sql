@@ -206,6 +206,7 @@ declare
     v_stores varchar[];
     v_from   bigint[];
     v_reach  varchar[];
+    v_next   bigint[];
 begin
     select array_agg(x.Store_ID order by s.Department_ID, s.Material_ID, s.Color, s.Spec),
            array_agg(x.From_No order by s.Department_ID, s.Material_ID, s.Color, s.Spec)
@@ -219,12 +220,18 @@ begin
     -- Every row the replay can reach is locked first, in the one order. A transfer posted
     -- between finding them and locking them can bring another row into reach: then the locks
     -- are given back (the block is a subtransaction) and taken again in order with that row.
+    -- Such a transfer was booked under its row's lock after every event seen here, so only
+    -- the events after each row's last one seen need looking at again.
     loop
-        v_reach := array(select r.Store_ID from udf_ReplayReach(v_stores, v_from) r);
+        -- one statement, so one snapshot: the reach and each row's last event seen with it
+        select array_agg(r.Store_ID),
+               array_agg(coalesce((select max(v.Post_No) from StoreMove v where v.Store_ID = r.Store_ID), 0) + 1)
+          into v_reach, v_next
+          from udf_ReplayReach(v_stores, v_from) r;
         begin
             perform 1 from Store where Store_ID = any (v_reach)
               order by Department_ID, Material_ID, Color, Spec for update;
-            if exists (select 1 from udf_ReplayReach(v_stores, v_from) r where r.Store_ID <> all (v_reach)) then
+            if exists (select 1 from udf_ReplayReach(v_reach, v_next) r where r.Store_ID <> all (v_reach)) then
                 raise exception using errcode = 'VL001';
             end if;
             exit;
