@@ -43,7 +43,7 @@ QString newKey()
     return QStringLiteral("{B0000000-0000-0000-0000-%1}").arg(next++, 12, 10, QLatin1Char('0'));
 }
 
-QString quoted(const std::string &text) { return QStringLiteral("'%1'").arg(QString::fromStdString(text)); }
+QString literal(const std::string &text) { return QStringLiteral("'%1'").arg(QString::fromStdString(text)); }
 
 int tillSeconds()
 {
@@ -89,7 +89,7 @@ Year readYear(RawDb &db)
         "select v.Store_ID, s.Material_ID, m.Unit_ID from StoreMove v join Store s on s.Store_ID = v.Store_ID "
         "join Material m on m.Material_ID = s.Material_ID where v.Department_ID = %1 "
         "group by v.Store_ID, s.Material_ID, m.Unit_ID order by count(*) desc limit 40")
-                                          .arg(quoted(year.department)));
+                                          .arg(literal(year.department)));
     year.busiestStore = busy.front()[0];
     for (const auto &row : busy) {
         year.goods.push_back(row[1]);
@@ -99,7 +99,7 @@ Year readYear(RawDb &db)
         "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID "
         "join OperateMst h on h.OperateMst_ID = l.OperateMst_ID and h.Code_Type = 'GS' "
         "where v.Store_ID = %1 group by l.OperateMst_ID order by min(v.Post_No)")
-                                              .arg(quoted(year.busiestStore)));
+                                              .arg(literal(year.busiestStore)));
     for (const auto &row : receipts)
         year.receipts.push_back(row[0]);
     return year;
@@ -126,17 +126,17 @@ void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
 {
     const QString id = newKey();
     const QString number = db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')")
-                                         .arg(quoted(year.department)));
+                                         .arg(literal(year.department)));
     db.execute(QStringLiteral("begin"));
     db.execute(QStringLiteral(
         "insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date, Customer_ID, "
         "Discount, Is_Cash, Department_ID, Creator, Create_Time, Gathering, Card_No) values (%1, '%2', '零售', -1, "
         "localtimestamp(0)::date, '%3', 100, true, %4, '收银员1', localtimestamp(0), 100, '')")
-                   .arg(id, number, Retail, quoted(year.department)));
+                   .arg(id, number, Retail, literal(year.department)));
     for (int g : goods)
         db.execute(QStringLiteral("insert into OperateDtl (OperateDtl_ID, OperateMst_ID, Material_ID, Unit_ID, Qty, "
                                   "Price, Amount, Rebate) values (%1, %2, %3, %4, 1, 9.5, 9.5, 100)")
-                       .arg(newKey(), id, quoted(year.goods[g]), quoted(year.units[g])));
+                       .arg(newKey(), id, literal(year.goods[g]), literal(year.units[g])));
     const QString status = db.scalar(QStringLiteral("select Status from usp_BaseOperate(%1)").arg(id));
     if (!status.isEmpty())
         throw std::runtime_error(status.toStdString());
@@ -154,12 +154,12 @@ std::pair<double, double> takeBack(RawDb &backOffice, RawDb &till, const Year &y
         started.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double ms = till.timeMs(QStringLiteral("select 1 from Store where Store_ID = %1 for update")
-                                          .arg(quoted(year.busiestStore)));
+                                          .arg(literal(year.busiestStore)));
         till.execute(QStringLiteral("rollback"));
         return ms;
     });
     started.get_future().wait();
-    const double whole = backOffice.timeMs(QStringLiteral("select * from usp_HangOperate(%1)").arg(quoted(receipt)));
+    const double whole = backOffice.timeMs(QStringLiteral("select * from usp_HangOperate(%1)").arg(literal(receipt)));
     backOffice.execute(QStringLiteral("rollback"));
     return {whole, wait.get()};
 }
@@ -175,7 +175,7 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
         const QString later = db.scalar(QStringLiteral(
             "select count(*) from StoreMove where Store_ID = %1 and Post_No > (select min(v.Post_No) from StoreMove v "
             "join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID where l.OperateMst_ID = %2 and v.Store_ID = %1)")
-                                            .arg(quoted(year.busiestStore), quoted(receipt)));
+                                            .arg(literal(year.busiestStore), literal(receipt)));
         takeBack(backOffice, till, year, receipt);  // warms the caches and the sessions
         std::vector<double> whole, held;
         for (int i = 0; i < 3; ++i) {
@@ -253,7 +253,7 @@ TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBac
             RawDb db(params);
             std::size_t next = 0;
             while (!stop) {
-                const QString id = quoted(year.receipts[next++ % year.receipts.size()]);
+                const QString id = literal(year.receipts[next++ % year.receipts.size()]);
                 db.execute(QStringLiteral("begin"));
                 db.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(id));
                 db.execute(QStringLiteral("commit"));
