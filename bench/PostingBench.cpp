@@ -124,7 +124,7 @@ void dropCopy(const QString &copy)
 // transaction the header, one insert per line and the posting.
 void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
 {
-    const QString id = newKey();
+    const QString id = QStringLiteral("'%1'").arg(newKey());
     const QString number = db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')")
                                          .arg(literal(year.department)));
     db.execute(QStringLiteral("begin"));
@@ -143,24 +143,39 @@ void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
     db.execute(QStringLiteral("commit"));
 }
 
-// The take-back of one receipt, rolled back: its time, and how long a till that wants the
-// busiest row meanwhile waits for it.
+// How long a till that wants the row waits once the take-back holds it: the till tries the
+// row without waiting until it finds it taken, then waits for it.
+double tillWait(RawDb &till, const std::string &store, const std::atomic<bool> &over)
+{
+    const QString lock = QStringLiteral("select 1 from Store where Store_ID = %1 for update").arg(literal(store));
+    for (;;) {
+        if (over)
+            return 0;
+        till.execute(QStringLiteral("begin"));
+        try {
+            till.execute(lock + QStringLiteral(" nowait"));
+            till.execute(QStringLiteral("rollback"));
+        } catch (const std::exception &) {
+            till.execute(QStringLiteral("rollback"));
+            break;
+        }
+    }
+    till.execute(QStringLiteral("begin"));
+    const double ms = till.timeMs(lock);
+    till.execute(QStringLiteral("rollback"));
+    return ms;
+}
+
+// The take-back of one receipt, rolled back: its time, and how long a till waits for the
+// busiest row meanwhile.
 std::pair<double, double> takeBack(RawDb &backOffice, RawDb &till, const Year &year, const std::string &receipt)
 {
+    std::atomic<bool> over{false};
+    auto wait = std::async(std::launch::async, [&] { return tillWait(till, year.busiestStore, over); });
     backOffice.execute(QStringLiteral("begin"));
-    std::promise<void> started;
-    auto wait = std::async(std::launch::async, [&] {
-        till.execute(QStringLiteral("begin"));
-        started.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const double ms = till.timeMs(QStringLiteral("select 1 from Store where Store_ID = %1 for update")
-                                          .arg(literal(year.busiestStore)));
-        till.execute(QStringLiteral("rollback"));
-        return ms;
-    });
-    started.get_future().wait();
     const double whole = backOffice.timeMs(QStringLiteral("select * from usp_HangOperate(%1)").arg(literal(receipt)));
     backOffice.execute(QStringLiteral("rollback"));
+    over = true;
     return {whole, wait.get()};
 }
 
