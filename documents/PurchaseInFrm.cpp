@@ -78,13 +78,11 @@ void TPurchaseInFrm::CheckHeader(Recordset &master)
         throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
 }
 
-// A received line's price is the goods' cost: a missing one would bring them in at nothing, a
-// negative one would make stock worth less than nothing.
+// A received line's price is the goods' cost: a negative one would make stock worth less than
+// nothing.
 void TPurchaseInFrm::CheckLine(Recordset &detail)
 {
     TDocumentFrm::CheckLine(detail);
-    if (detail.isNull(QStringLiteral("Price")))
-        throw AppException(QStringLiteral("价格不能为空！"));
     if (detail.number(QStringLiteral("Price")) < 0)
         throw AppException(QStringLiteral("价格不能小于零！"));
 }

@@ -176,6 +176,21 @@ TEST_F(CheckTest, DuplicatesAndMovedStockAreRefused)
         EXPECT_DOUBLE_EQ(stockQty(material), 0);
 }
 
+// A count below zero is no count: the save refuses it on its line and writes nothing.
+TEST_F(CheckTest, CountBelowZeroIsRefused)
+{
+    stockIn({{Tea, 3, 3}});
+    open(false);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    EnterIntoCell(window->cgdSingle, 0, "Material_No", "T100");
+    window->qryDetail->setValue("Check_Qty", -5.0);
+    window->qryDetail->post();
+    EXPECT_EQ(failure(window->atSave), "实盘数量不能小于零！");
+    EXPECT_EQ(scalar("select count(*) from OperateMst where Code_Type='PD'").toInt(), 0);
+    EXPECT_DOUBLE_EQ(stockQty(Tea), 3);
+    EXPECT_TRUE(window->atSave->isEnabled());
+}
+
 // The difference's queued handler stores the line and runs no other queued work inside it, so
 // nothing queued meanwhile (another edit, a close) re-enters the window.
 TEST_F(CheckTest, DifferenceHandlerRunsNoOtherQueuedWork)

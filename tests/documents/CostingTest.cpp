@@ -105,6 +105,7 @@ TEST_F(CostingTest, PostingRefusesInvalidContentAndChangesNothing)
         {"quantity NaN", "RK", "update OperateDtl set Qty='NaN' where OperateMst_ID=%1", "单据中有无效的数值，无法结算！"},
         {"price NaN", "GS", "update OperateDtl set Price='NaN' where OperateMst_ID=%1", "单据中有无效的数值，无法结算！"},
         {"negative price", "GS", "update OperateDtl set Price=-1 where OperateMst_ID=%1", "价格不能小于零！"},
+        {"receipt line without price", "GS", "update OperateDtl set Price=null where OperateMst_ID=%1", "价格不能为空！"},
         {"negative discount", "GS", "update OperateMst set Discount=-5 where OperateMst_ID=%1", "折扣值必须在0与100之间！"},
         {"discount NaN", "XF", "update OperateMst set Discount='NaN' where OperateMst_ID=%1", "折扣值必须在0与100之间！"},
         {"line discount above 100", "XF", "update OperateDtl set Rebate=101 where OperateMst_ID=%1", "折扣必须在0与100之间！"},
@@ -132,6 +133,11 @@ TEST_F(CostingTest, PostingRefusesInvalidContentAndChangesNothing)
     EXPECT_EQ(count("Store"), 0);
     EXPECT_EQ(count("StoreMove"), 0);
     EXPECT_EQ(count("OperateDtl", "Cost_Price is not null"), 0);
+
+    const QString belowZero = writeCheck(main(), Dept, Cola, -5);
+    EXPECT_EQ(run(main(), "usp_BaseOperate", belowZero), "实盘数量不能小于零！");
+    EXPECT_EQ(count("Store"), 0);
+    EXPECT_EQ(count("OperateDtl", "OperateMst_ID=" + Sql::quoted(belowZero)), 0);
 
     ASSERT_FALSE(post(main(), "GS", Dept, Cola, 5, 3).isEmpty());
     EXPECT_EQ(scalar("select Status from Store, usp_ChangePrice(Store_ID, 'NaN', '张三')").toString(), "价格不能小于零！");

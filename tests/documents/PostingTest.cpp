@@ -125,6 +125,32 @@ TEST_F(PostingTest, PostedDocumentCannotBeChangedByStatements)
     EXPECT_EQ(postStatus("usp_BaseOperate", id), "操作失败，此单据已结算！");
 }
 
+// A line cannot be written without its header, whoever writes it; deleting a hung header (as
+// the search's delete does, header first) takes its lines along.
+TEST_F(PostingTest, LinesBelongToTheirHeader)
+{
+    exec("insert into OrderMst(OrderMst_ID, Order_No) values('{O0000000-0000-0000-0000-000000000001}','GD1')");
+    exec("insert into OrderDtl(OrderMst_ID, Material_ID, Qty) values('{O0000000-0000-0000-0000-000000000001}'," + Sql::quoted(Cola) + ",1)");
+    const QString sheet = writeDocument("PD", 1, QString(), {{Cola, 1, 0}});
+    exec("insert into CheckDtl(OperateMst_ID, Material_ID, Check_Qty) values(" + Sql::quoted(sheet) + "," + Sql::quoted(Cola) + ",1)");
+    const QString receipt = writeDocument("GS", 1, Provider, {{Cola, 10, 3}});
+    struct Case { const char *table, *key; QString header; };
+    const Case cases[] = {
+        {"OperateDtl", "OperateMst_ID", receipt},
+        {"CheckDtl", "OperateMst_ID", sheet},
+        {"OrderDtl", "OrderMst_ID", "{O0000000-0000-0000-0000-000000000001}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table), key = QLatin1String(c.key);
+        EXPECT_THROW(exec("insert into " + table + "(" + key + ", Material_ID) values('{gone}'," + Sql::quoted(Cola) + ")"),
+                     DbException);
+        const QString header = table == "OrderDtl" ? QStringLiteral("OrderMst") : QStringLiteral("OperateMst");
+        exec("delete from " + header + " where " + key + "=" + Sql::quoted(c.header));
+        EXPECT_EQ(count(table, key + "=" + Sql::quoted(c.header)), 0);
+    }
+}
+
 TEST_F(PostingTest, FailedPostingInTheCallersTransactionLeavesNothing)
 {
     auto connection = till();
