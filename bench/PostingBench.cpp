@@ -37,10 +37,11 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// A new key as an SQL literal.
 QString newKey()
 {
     static std::atomic<long long> next{1};
-    return QStringLiteral("{B0000000-0000-0000-0000-%1}").arg(next++, 12, 10, QLatin1Char('0'));
+    return QStringLiteral("'{B0000000-0000-0000-0000-%1}'").arg(next++, 12, 10, QLatin1Char('0'));
 }
 
 QString literal(const std::string &text) { return QStringLiteral("'%1'").arg(QString::fromStdString(text)); }
@@ -124,7 +125,7 @@ void dropCopy(const QString &copy)
 // transaction the header, one insert per line and the posting.
 void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
 {
-    const QString id = QStringLiteral("'%1'").arg(newKey());
+    const QString id = newKey();
     const QString number = db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')")
                                          .arg(literal(year.department)));
     db.execute(QStringLiteral("begin"));
