@@ -24,22 +24,9 @@ QStringList sqlFiles()
     return files;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
-
 QString templateName()
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const QString &file : sqlFiles()) {
-        hash.addData(QFileInfo(file).fileName().toUtf8());
-        hash.addData(readFile(file));
-    }
-    return QStringLiteral("pos_template_") + QString::fromLatin1(hash.result().toHex().left(12));
+    return TestDatabase::versionedName(QStringLiteral("pos_template_"));
 }
 
 bool databaseExists(Connection &admin, const QString &name)
@@ -57,7 +44,7 @@ void buildTemplate(Connection &admin, const QString &name)
         Connection db;
         db.setParams(TestDatabase::params(building));
         for (const QString &file : sqlFiles())
-            db.execute(QString::fromUtf8(readFile(file)));
+            db.execute(QString::fromUtf8(TestDatabase::readFile(file)));
     }
     admin.execute(QStringLiteral("alter database %1 rename to %2").arg(building, name));
     admin.execute(QStringLiteral("alter database %1 is_template true").arg(name));
@@ -70,6 +57,26 @@ namespace TestDatabase {
 QString serverName() { return env("POS_TEST_SERVER", "localhost\\15432"); }
 QString user() { return env("POS_TEST_USER", "sa"); }
 QString password() { return env("POS_TEST_PASSWORD", "ZX731804265"); }
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+QString versionedName(const QString &prefix, const QStringList &extraFiles)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &file : sqlFiles()) {
+        hash.addData(QFileInfo(file).fileName().toUtf8());
+        hash.addData(readFile(file));
+    }
+    for (const QString &file : extraFiles)
+        hash.addData(readFile(file));
+    return prefix + QString::fromLatin1(hash.result().toHex().left(12));
+}
 
 ConnectionParams params(const QString &database)
 {

@@ -14,6 +14,12 @@ QString user();
 QString password();
 ConnectionParams params(const QString &database);
 
+// A file's bytes; throws when it cannot be read.
+QByteArray readFile(const QString &path);
+// `prefix` and a digest of the schema files of db/ and of `extraFiles` (generators of data laid
+// over the schema): a change of any of them gives a new name.
+QString versionedName(const QString &prefix, const QStringList &extraFiles = {});
+
 // Creates a fresh database from the template and returns its name.
 QString create();
 void drop(const QString &database);
