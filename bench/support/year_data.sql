@@ -13,9 +13,9 @@ set synchronous_commit = off;
 
 do $$
 begin
-    execute format('create function pg_temp.bench_count(p_full bigint) returns bigint language sql immutable'
+    execute format('create function pg_temp.bench_count(p_full integer) returns integer language sql immutable'
                    ' as %L', 'select greatest(1, p_full / '
-                   || coalesce(nullif(current_setting('velmar.bench_divisor', true), ''), '1')::bigint || ')');
+                   || coalesce(nullif(current_setting('velmar.bench_divisor', true), ''), '1')::integer || ')');
 end
 $$;
 
