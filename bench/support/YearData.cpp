@@ -20,11 +20,6 @@ QString yearPrefix()
     return BenchSize::small() ? QStringLiteral("pos_bench_small_year_") : QStringLiteral("pos_bench_year_");
 }
 
-bool exists(Connection &admin, const QString &name)
-{
-    return !admin.query(QStringLiteral("select 1 from pg_database where datname = '%1'").arg(name))->isEmpty();
-}
-
 void build(Connection &admin, const QString &name)
 {
     QTextStream(stdout) << "building the year's data in " << name << (BenchSize::small() ? "\n" : " (a few minutes, once)\n")
@@ -62,16 +57,7 @@ QString database()
         Connection admin;
         admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
         const QString wanted = TestDatabase::versionedName(yearPrefix(), {generatorFile()});
-        // Benchmarks run side by side: one builds the year, the others wait for it.
-        admin.execute(QStringLiteral("select pg_advisory_lock(731804266)"));
-        try {
-            if (!exists(admin, wanted))
-                build(admin, wanted);
-        } catch (...) {
-            admin.execute(QStringLiteral("select pg_advisory_unlock(731804266)"));
-            throw;
-        }
-        admin.execute(QStringLiteral("select pg_advisory_unlock(731804266)"));
+        TestDatabase::buildOnce(admin, wanted, [&] { build(admin, wanted); });
         return wanted;
     }();
     return name;

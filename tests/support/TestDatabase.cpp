@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -78,6 +79,20 @@ QString versionedName(const QString &prefix, const QStringList &extraFiles)
     return prefix + QString::fromLatin1(hash.result().toHex().left(12));
 }
 
+void buildOnce(Connection &admin, const QString &name, const std::function<void()> &build)
+{
+    const QString lock = QStringLiteral("(hashtext('%1'))").arg(name);
+    admin.execute(QStringLiteral("select pg_advisory_lock") + lock);
+    try {
+        if (!databaseExists(admin, name))
+            build();
+    } catch (...) {
+        admin.execute(QStringLiteral("select pg_advisory_unlock") + lock);
+        throw;
+    }
+    admin.execute(QStringLiteral("select pg_advisory_unlock") + lock);
+}
+
 ConnectionParams params(const QString &database)
 {
     return ConnectionParams::fromServerName(serverName(), database, user(), password());
@@ -89,16 +104,7 @@ QString create()
     Connection admin;
     admin.setParams(params(QStringLiteral("postgres")));
     const QString tmpl = templateName();
-    // Test programs run in parallel: one builds the template, the others wait for it.
-    admin.execute(QStringLiteral("select pg_advisory_lock(731804265)"));
-    try {
-        if (!databaseExists(admin, tmpl))
-            buildTemplate(admin, tmpl);
-    } catch (...) {
-        admin.execute(QStringLiteral("select pg_advisory_unlock(731804265)"));
-        throw;
-    }
-    admin.execute(QStringLiteral("select pg_advisory_unlock(731804265)"));
+    buildOnce(admin, tmpl, [&] { buildTemplate(admin, tmpl); });
     const QString name = QStringLiteral("pos_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));
