@@ -55,6 +55,12 @@ public:
 
     QStringList classes;
 
+    // The program's own windows, in order.
+    std::string frames() const
+    {
+        return classes.filter(QRegularExpression(QStringLiteral("^T.*Frm$"))).join(QLatin1Char(' ')).toStdString();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -227,9 +233,8 @@ TEST_F(ProgramBlocksTest, StoreOpensTheMainWindowAfterTheLoginAndEndsAfterTheChi
     });
 
     EXPECT_EQ(runStore(), 0);
-    EXPECT_EQ(shown.classes.filter(QRegularExpression(QStringLiteral("^T.*Frm$"))),
-              (QStringList{"TFlashFrm", "TLoginFrm", "TMainFrm"}));
-    EXPECT_EQ(freed, (QStringList{"QueryFrm", "MainFrm", "CommonDm"}));
+    EXPECT_EQ(shown.frames(), "TFlashFrm TLoginFrm TMainFrm");
+    EXPECT_EQ(freed.join(QLatin1Char(' ')).toStdString(), "QueryFrm MainFrm CommonDm");
     EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().lastText().toStdString();
     expectEnded();
 }
@@ -247,8 +252,7 @@ TEST_F(ProgramBlocksTest, LeavingTheLoginEndsEitherProgramWithoutAMainWindowOrMe
             ShownWindows shown;
             whenLoginShown([&way](TLoginFrm &login) { way.leave(login); });
             EXPECT_EQ(program.run(), 0);
-            EXPECT_FALSE(shown.classes.contains("TMainFrm"));
-            EXPECT_FALSE(shown.classes.contains("TSalePOSFrm"));
+            EXPECT_EQ(shown.frames(), "TFlashFrm TLoginFrm");
             EXPECT_TRUE(dialogs().records().empty()) << dialogs().lastText().toStdString();
             expectEnded();
         }
@@ -274,8 +278,7 @@ TEST_F(ProgramBlocksTest, WithoutTheServerEitherProgramSaysSoAndEndsFromTheEmpty
         EXPECT_FALSE(texts[0].isEmpty());
         EXPECT_NE(texts[0], ServerFailure);
         EXPECT_EQ(texts[1], ServerFailure);
-        EXPECT_EQ(shown.classes.filter(QRegularExpression(QStringLiteral("^T.*Frm$"))),
-                  (QStringList{"TFlashFrm", "TLoginFrm"}));
+        EXPECT_EQ(shown.frames(), "TFlashFrm TLoginFrm");
         expectEnded();
     }
 }
@@ -300,8 +303,7 @@ TEST_F(ProgramBlocksTest, CashierWithoutTheCheckoutRightIsRefusedAndTheProgramEn
         ASSERT_EQ(dialogs().records().size(), 1u) << dialogs().lastText().toStdString();
         EXPECT_EQ(dialogs().records()[0].text, NoRight);
         EXPECT_EQ(dialogs().records()[0].caption, CashierTitle);
-        EXPECT_FALSE(shown.classes.contains("TSalePOSFrm"));
-        EXPECT_FALSE(shown.classes.contains("TMainFrm"));
+        EXPECT_EQ(shown.frames(), "TFlashFrm TLoginFrm");
         expectEnded();
     }
 }
@@ -328,8 +330,7 @@ TEST_F(ProgramBlocksTest, CashierWithTheRightGetsTheCheckoutAtOnceAndTheProgramE
     EXPECT_EQ(runStoreCashier(), 0);
 
     EXPECT_TRUE(checkoutShown);
-    EXPECT_EQ(shown.classes.filter(QRegularExpression(QStringLiteral("^T.*Frm$"))),
-              (QStringList{"TFlashFrm", "TLoginFrm", "TSalePOSFrm"}));
+    EXPECT_EQ(shown.frames(), "TFlashFrm TLoginFrm TSalePOSFrm");
     EXPECT_FALSE(dialogs().shown(ExitQuestion));
     EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().lastText().toStdString();
     // The display was left blank and let go.
