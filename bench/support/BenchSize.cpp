@@ -1,6 +1,6 @@
 #include "support/BenchSize.h"
 
-#include <QtGlobal>
+#include <QString>
 
 #include <algorithm>
 
