@@ -8,6 +8,7 @@
 //   eight tills selling, with and without the back office taking receipts back meanwhile
 // VELMAR_BENCH_TILL_SECONDS sets the length of each tills' run (60 s by default).
 
+#include "support/BenchSize.h"
 #include "support/TestDatabase.h"
 #include "support/YearData.h"
 
@@ -27,8 +28,8 @@
 namespace {
 
 constexpr int Tills = 8;
-constexpr int SaleRepeats = 50;
-constexpr int BusyEvents = 5500;
+const int SaleRepeats = BenchSize::scaled(50);
+const int BusyEvents = BenchSize::scaled(5500);
 const QString Retail = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
 double median(std::vector<double> values)
@@ -49,7 +50,7 @@ QString literal(const std::string &text) { return QStringLiteral("'%1'").arg(QSt
 int tillSeconds()
 {
     const int given = qEnvironmentVariableIntValue("VELMAR_BENCH_TILL_SECONDS");
-    return given > 0 ? given : 60;
+    return given > 0 ? given : BenchSize::small() ? 1 : 60;
 }
 
 // The busiest stock row of warehouse A, the goods the tills sell most, and the receipts of
@@ -111,8 +112,17 @@ QString copyYear()
     RawDb admin(TestDatabase::params(QStringLiteral("postgres")));
     const QString copy = YearData::database() + QStringLiteral("_posting");
     admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
-    admin.execute(QStringLiteral("create database %1 template %2").arg(copy, YearData::database()));
-    return copy;
+    // The other benchmarks may be reading the year right now; a copy waits until nobody is.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            admin.execute(QStringLiteral("create database %1 template %2").arg(copy, YearData::database()));
+            return copy;
+        } catch (const std::exception &) {
+            if (attempt == 300)
+                throw;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
 }
 
 void dropCopy(const QString &copy)
