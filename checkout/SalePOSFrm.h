@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/SaveStep.h"
 #include "platform/Query.h"
 #include "platform/Recordset.h"
 
@@ -149,8 +150,9 @@ private:
     bool TenderDialog(double due, double &tendered, double &change);
     void SaveChecks(bool hanging);
     void StoreSale(bool post);
+    void saleStored(bool post, const QString &renumberedFrom);
     void failedStore();
-    void PrintTicket();
+    void PrintTicket(const QString &notice);
     void setEditing(bool on);
     void showBox(QWidget *box);
     const InputBox *inputBox(QWidget *box) const;
@@ -172,6 +174,7 @@ private:
     bool m_shown = false;
     bool m_gridBuilt = false;
     TenderStep m_tenderStep;
+    SaveStep m_saveStep;
 };
 
 extern TSalePOSFrm *SalePOSFrm;

@@ -1,6 +1,6 @@
 #include "documents/OrderFrm.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
 #include "frame/Report.h"
@@ -27,6 +27,7 @@ TDocumentFrm::DocumentKind orderKind(const QString &caption, const QString &code
     kind.detailView = QStringLiteral("uv_OrderDtl");
     kind.detailKey = QStringLiteral("OrderDtl_ID");
     kind.posted = false;
+    kind.numbering = DocumentVersion::Numbering::Cust;
     return kind;
 }
 
