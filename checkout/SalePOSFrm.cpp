@@ -4,6 +4,7 @@
 #include "checkout/FetchNoteFrm.h"
 #include "checkout/GatheringFrm.h"
 #include "checkout/LockFrm.h"
+#include "frame/DocumentChecks.h"
 #include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
@@ -610,28 +611,33 @@ void TSalePOSFrm::SaveChecks(bool hanging)
 {
     qryMaster->post();
     qryDetail->post();
-    if (qryMaster->isNull(field("Operate_Date")))
-        throw AppException(QStringLiteral("发货日期不允许为空！"));
-    if (qryMaster->text(field("Customer_ID")).isEmpty())
-        throw AppException(QStringLiteral("客户不允许为空！"));
-    const double discount = qryMaster->number(field("Discount"));
-    if (discount < 0 || discount > 100)
-        throw AppException(hanging ? QStringLiteral("折扣值必须在0与100之间！") : QStringLiteral("整单折扣必须在0与100之间！"));
-    const Recordset::Bookmark kept = qryDetail->bookmark();
-    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
-        if (qryDetail->text(field("Material_ID")).isEmpty())
-            throw AppException(QStringLiteral("商品名称不允许为空！"));
-        if (qryDetail->text(field("Unit_ID")).isEmpty())
-            throw AppException(QStringLiteral("单位不允许为空！"));
-        if (qryDetail->number(field("Qty")) <= 0)
-            throw AppException(QStringLiteral("数量必须大于零！"));
-        if (qryDetail->number(field("Price")) <= 0)
-            throw AppException(QStringLiteral("价格必须大于零！"));
-        const double rebate = qryDetail->number(field("Rebate"));
-        if (rebate < 0 || rebate > 100)
-            throw AppException(QStringLiteral("折扣必须在0与100之间！"));
+    DocumentChecks::Header(*qryMaster, field("Operate_Date"), QStringLiteral("发货日期不允许为空！"),
+                           QStringLiteral("客户不允许为空！"),
+                           hanging ? QStringLiteral("折扣值必须在0与100之间！") : QStringLiteral("整单折扣必须在0与100之间！"));
+    cgdSingle->setUpdatesEnabled(false);
+    try {
+        DocumentChecks::EachLine(*qryDetail, &CheckLine);
+    } catch (...) {
+        cgdSingle->setUpdatesEnabled(true);
+        throw;
     }
-    qryDetail->gotoBookmark(kept);
+    cgdSingle->setUpdatesEnabled(true);
+}
+
+// A line of a sale: a material with its unit, quantity and price above zero, a line discount
+// that is a percentage.
+void TSalePOSFrm::CheckLine(Recordset &line)
+{
+    if (line.text(field("Material_ID")).isEmpty())
+        throw AppException(QStringLiteral("商品名称不允许为空！"));
+    if (line.text(field("Unit_ID")).isEmpty())
+        throw AppException(QStringLiteral("单位不允许为空！"));
+    if (line.number(field("Qty")) <= 0)
+        throw AppException(QStringLiteral("数量必须大于零！"));
+    if (line.number(field("Price")) <= 0)
+        throw AppException(QStringLiteral("价格必须大于零！"));
+    if (!DocumentChecks::IsPercent(line.number(field("Rebate"))))
+        throw AppException(QStringLiteral("折扣必须在0与100之间！"));
 }
 
 double TSalePOSFrm::GetDueAmount()

@@ -149,6 +149,7 @@ private:
     void RepriceForMember();
     bool TenderDialog(double due, double &tendered, double &change);
     void SaveChecks(bool hanging);
+    static void CheckLine(Recordset &line);
     void StoreSale(bool post);
     void saleStored(bool post, const QString &renumberedFrom);
     void failedStore();

@@ -1,5 +1,6 @@
 #include "documents/DocumentFrm.h"
 
+#include "frame/DocumentChecks.h"
 #include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
@@ -766,17 +767,15 @@ void TDocumentFrm::SaveChecks()
     qryMaster->post();
     CheckHeader(*qryMaster);
     qryDetail->post();
-    m_keptLine = qryDetail->bookmark();
+    const Recordset::Bookmark kept = qryDetail->bookmark();
     cgdSingle->setUpdatesEnabled(false);
     try {
-        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next())
-            CheckLine(*qryDetail);
+        DocumentChecks::EachLine(*qryDetail, [this](Recordset &line) { CheckLine(line); });
     } catch (...) {
-        m_keptLine = 0;
         cgdSingle->setUpdatesEnabled(true);
         throw;
     }
-    qryDetail->gotoBookmark(m_keptLine);
+    m_keptLine = kept;
     cgdSingle->setUpdatesEnabled(true);
 }
 
