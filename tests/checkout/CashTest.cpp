@@ -210,6 +210,24 @@ TEST_F(CashTest, ACommitLostWithTheServerIsLookedUpBeforeTheNextSaveOrClose)
     EXPECT_EQ(count("Cash", "Summary='营业款' and Amount=88"), 1);
 }
 
+// An amount is checked as the dialog shows it, in cents: what shows as 0.00 is no amount.
+TEST_F(CashTest, AnAmountIsCheckedAsItIsShown)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *error;
+    };
+    const Case cases[] = {{"0.004", "金额必须大于零！"}, {"0.01", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        TCashInComeFrm w;
+        enter(w, "零钱", c.typed);
+        EXPECT_EQ(ErrorOf([&] { w.atSave->trigger(); }), QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(count("Cash"), 1);
+}
+
 // The summary box offers each earlier summary of the dialog's own direction once, in the order read.
 TEST_F(CashTest, TheSummaryListHoldsTheEarlierSummariesOfItsDirection)
 {

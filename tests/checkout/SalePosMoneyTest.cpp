@@ -141,4 +141,5 @@ TEST_F(SalePosMoneyTest, TheLineListShowsWholeValuesAcrossTheWindow)
     for (int column : grid.visibleColumns())
         used += table->columnWidth(column);
     EXPECT_GE(used, table->viewport()->width() - 2);
+    w().grab().save(QStringLiteral("/tmp/till-lines.png"));
 }
