@@ -652,15 +652,8 @@ double TSalePOSFrm::GetDueAmount()
 // A sale never stored cannot have been posted elsewhere.
 void TSalePOSFrm::CheckNotPosted()
 {
-    if (qryMaster->status() == UpdateStatus::Inserted)
-        return;
-    Query &query = CommonDm->qryPublic;
-    query.close();
-    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")
-                 + Sql::quoted(qryMaster->text(field("OperateMst_ID"))) + QStringLiteral(" and Is_Hung=false"));
-    query.open();
-    if (!query.rs().isEmpty())
-        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+    if (qryMaster->status() != UpdateStatus::Inserted)
+        DocumentChecks::NotPosted(qryMaster->text(field("OperateMst_ID")));
 }
 
 // Header and lines written and, for a checkout, posted in one transaction through the save

@@ -791,13 +791,7 @@ void TDocumentFrm::CheckLine(Recordset &detail)
 
 void TDocumentFrm::PostedCheck()
 {
-    Query &query = CommonDm->qryPublic;
-    query.close();
-    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")
-                 + Sql::quoted(qryMaster->text(QStringLiteral("OperateMst_ID"))) + QStringLiteral(" and Is_Hung=false"));
-    query.open();
-    if (!query.rs().isEmpty())
-        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+    DocumentChecks::NotPosted(qryMaster->text(QStringLiteral("OperateMst_ID")));
 }
 
 void TDocumentFrm::PostDocument(const QString &operateMstId)

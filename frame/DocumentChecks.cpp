@@ -1,6 +1,8 @@
 #include "frame/DocumentChecks.h"
 
+#include "frame/CommonDm.h"
 #include "platform/AppException.h"
+#include "platform/SqlLiteral.h"
 #include "platform/Recordset.h"
 
 namespace DocumentChecks {
@@ -27,6 +29,17 @@ void EachLine(Recordset &lines, const std::function<void(Recordset &)> &check)
     for (lines.first(); !lines.eof(); lines.next())
         check(lines);
     lines.gotoBookmark(kept);
+}
+
+void NotPosted(const QString &operateMstId)
+{
+    Query &query = CommonDm->qryPublic;
+    query.close();
+    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=") + Sql::quoted(operateMstId)
+                 + QStringLiteral(" and Is_Hung=false"));
+    query.open();
+    if (!query.rs().isEmpty())
+        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
 }
 
 } // namespace DocumentChecks

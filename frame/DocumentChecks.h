@@ -21,4 +21,9 @@ void Header(const Recordset &master, const QString &dateField, const QString &da
 // all pass, the line that was current before is current again.
 void EachLine(Recordset &lines, const std::function<void(Recordset &)> &check);
 
+// The posted test before a save: a document posted meanwhile (by this or another user) is
+// refused with "操作失败，此单据已结算！". A read without locks; the save's version claim
+// repeats it under the header's lock.
+void NotPosted(const QString &operateMstId);
+
 } // namespace DocumentChecks
