@@ -64,8 +64,9 @@ TEST_F(SalePosTest, TheLineListKeepsItsLayoutFromSaleToSale)
     int used = 0;
     for (int column = 0; column < w().cgdSingle->columnCount(); ++column) {
         EXPECT_EQ(w().cgdSingle->caption(column), captions.at(column));
-        if (column != name)
+        if (column != name) {
             EXPECT_EQ(table->columnWidth(column), widths.at(column)) << column;
+        }
         used += table->columnWidth(column);
     }
     EXPECT_GE(used, table->viewport()->width() - 2);
