@@ -5,6 +5,7 @@
 #include "frame/Dialogs.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
+#include "platform/Money.h"
 #include "platform/AppException.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
@@ -177,6 +178,8 @@ void TCashFrm::setEditing(bool on)
 
 void TCashFrm::atNewExecute()
 {
+    if (m_saveStep.Resolve())
+        return;
     if (qrySingle && PublicObj->HasPendingChanges(qrySingle.get())
         && !Dialogs::ask(QStringLiteral("当前单据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
         return;
@@ -205,7 +208,7 @@ void TCashFrm::qrySingleAfterInsert(Recordset &cash)
 
 void TCashFrm::atSaveExecute()
 {
-    if (!qrySingle || qrySingle->isEmpty() || !atSave->isEnabled())
+    if (!qrySingle || qrySingle->isEmpty() || !atSave->isEnabled() || m_saveStep.Resolve())
         return;
     PostEditors();
     CheckEntry();
@@ -228,24 +231,30 @@ void TCashFrm::CheckEntry()
 {
     if (qrySingle->text(QStringLiteral("Summary")).isEmpty())
         throw AppException(QStringLiteral("摘要必须填写！"));
-    if (qrySingle->number(QStringLiteral("Amount")) <= 0)
+    if (Money::Compare(qrySingle->number(QStringLiteral("Amount")), 0) <= 0)
         throw AppException(QStringLiteral("金额必须大于零！"));
 }
 
-// The entry counts as stored only once the commit returned; a failed save can be made again.
+// Through the shared save step: the entry counts as stored only once the commit returned, a
+// failed save can be made again, and a commit whose outcome was lost is looked up before the
+// next save, new entry or close.
 void TCashFrm::SaveEntry()
 {
-    CommonDm->ADOCnt.runInTransaction([this] { DataManage->SaveDataSet(QStringLiteral("Cash"), *qrySingle); });
-    refreshEditors();
-    setEditing(false);
-    Dialogs::info(QStringLiteral("数据保存成功！"), this);
+    SaveStep::Save save;
+    save.rows = {{QStringLiteral("Cash"), qrySingle}};
+    save.saved = [this](const QString &) {
+        refreshEditors();
+        setEditing(false);
+        Dialogs::info(QStringLiteral("数据保存成功！"), this);
+    };
+    m_saveStep.Run(std::move(save));
 }
 
 // ---------------------------------------------------------------- Closing
 
 void TCashFrm::done(int result)
 {
-    if (!PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get()))
+    if (!m_saveStep.ResolveBeforeClose() || !PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get()))
         return;
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/SaveStep.h"
 #include "platform/Recordset.h"
 
 #include <QDialog>
@@ -56,4 +57,5 @@ private:
 
     const int m_direction;
     bool m_refreshing = false;
+    SaveStep m_saveStep;
 };

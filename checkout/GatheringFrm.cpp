@@ -3,6 +3,7 @@
 #include "checkout/CustomerDisplay.h"
 #include "frame/Public.h"
 #include "platform/KeyPreview.h"
+#include "platform/Money.h"
 #include "platform/WindowAction.h"
 
 #include <QDoubleValidator>
@@ -17,11 +18,6 @@
 TGatheringFrm *GatheringFrm = nullptr;
 
 namespace {
-
-QString amountText(double value)
-{
-    return QString::number(value, 'f', 2);
-}
 
 QLineEdit *amountBox(QWidget *owner, bool readOnly)
 {
@@ -89,15 +85,20 @@ TGatheringFrm::~TGatheringFrm()
 void TGatheringFrm::setAmount(double due)
 {
     m_due = due;
-    ceAmount->setText(amountText(due));
+    ceAmount->setText(Money::Text(due));
     showChange();
 }
 
 void TGatheringFrm::setGatheringAmount(double tendered)
 {
-    m_tendered = tendered;
-    ceGatheringAmount->setText(amountText(tendered));
+    m_tendered = Money::Shown(tendered);
+    ceGatheringAmount->setText(Money::Text(tendered));
     showChange();
+}
+
+double TGatheringFrm::returnAmount() const
+{
+    return Money::Change(m_tendered, m_due);
 }
 
 void TGatheringFrm::gatheringEdited(const QString &text)
@@ -108,7 +109,7 @@ void TGatheringFrm::gatheringEdited(const QString &text)
 
 void TGatheringFrm::showChange()
 {
-    ceReturn->setText(amountText(returnAmount()));
+    ceReturn->setText(Money::Text(returnAmount()));
 }
 
 void TGatheringFrm::gatheringLeft()
@@ -118,10 +119,10 @@ void TGatheringFrm::gatheringLeft()
     PublicObj->OpenCashBox();
 }
 
-// Compared unrounded: a tender short of the due amount by any fraction is refused silently.
+// Compared as shown: a tender short of the shown due amount by a cent is refused silently.
 void TGatheringFrm::atYesExecute()
 {
-    if (m_due > m_tendered)
+    if (Money::Compare(m_tendered, m_due) < 0)
         return;
     if (CustomerDisplay)
         CustomerDisplay->ShowChange(returnAmount());

@@ -8,7 +8,8 @@ class QPushButton;
 
 // "销售收款": the amount due, the amount tendered and the change. The caller sets the due and
 // tendered amounts, shows the dialog modally and reads the tendered amount and the change on OK.
-// Amounts are kept unrounded; the boxes only show them with two decimals.
+// The due amount is taken as the box shows it (in cents): tendering exactly what is shown is
+// accepted with change 0.00.
 class TGatheringFrm : public QDialog
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     void setGatheringAmount(double tendered);
     double amount() const { return m_due; }
     double gatheringAmount() const { return m_tendered; }
-    double returnAmount() const { return m_tendered - m_due; }
+    double returnAmount() const;
 
     void atYesExecute();
     void atNoExecute();

@@ -4,18 +4,20 @@
 #include "checkout/FetchNoteFrm.h"
 #include "checkout/GatheringFrm.h"
 #include "checkout/LockFrm.h"
-#include "documents/DocumentVersion.h"
-#include "documents/StoreProcedures.h"
+#include "frame/DocumentChecks.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "frame/Report.h"
+#include "frame/SaveStep.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
+#include "platform/Money.h"
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +45,8 @@ namespace {
 const QString Caption = QStringLiteral("Velmar超市前台收银");
 const QString ServerDown = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
 const QString TicketStyle = QStringLiteral("default.xsf");
+// The largest quantity and price the boxes take.
+constexpr double MaxBoxValue = 999999;
 const QString BandStyle = QStringLiteral("background-color: rgb(100,100,255); color: white;");
 
 // The material as the checkout reads it (what a line and its price need), with the server's
@@ -80,7 +85,7 @@ QString fixed(double value, int decimals)
 
 QString stateText(double value)
 {
-    return QString::asprintf("%8.2f", value);
+    return QString::asprintf("%8.2f", Money::Shown(value) + 0.0);
 }
 
 // Display texts of the line list's number columns.
@@ -252,8 +257,8 @@ QWidget *TSalePOSFrm::buildInputBand()
     InputCaption = bandLabel(QStringLiteral("输入提示："), band, 16);
     InputCaption->setMinimumWidth(160);
     edtBarcode = new QLineEdit(this);
-    dceQty = numberBox(5, 0.0001, 999999);
-    dcePrice = numberBox(5, 0.0001, 999999);
+    dceQty = numberBox(5, 0.0001, MaxBoxValue);
+    dcePrice = numberBox(5, 0.0001, MaxBoxValue);
     dceRebate = numberBox(1, 0.1, 100);
     dceDiscount = numberBox(1, 0.1, 100);
     dcmbOperator = new QComboBox(this);
@@ -341,14 +346,23 @@ void TSalePOSFrm::setupGrid()
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Price")), new FormatDelegate(fiveDecimals, table));
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Rebate")),
                                     new FormatDelegate([](double v) { return fixed(v, 1) + QStringLiteral(" %"); }, table));
-    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Amount")),
-                                    new FormatDelegate([](double v) { return fixed(v, 2); }, table));
-    cgdSingle->addFooterSummary(field("Qty"));
-    cgdSingle->addFooterSummary(field("Amount"));
-    cgdSingle->addFooterSummary(field("Material_No"), GridView::SummaryKind::Count);
-    for (const auto &[name, width] : {std::pair{"Material_No", 190}, {"Material_Name", 380}, {"Unit_Name", 70},
-                                      {"Qty", 120}, {"Price", 120}, {"Rebate", 90}, {"Amount", 120}})
+    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Amount")), new FormatDelegate(&Money::Text, table));
+    // A footer shows its sum in its column's format.
+    cgdSingle->addFooterSummary({field("Qty"), GridView::SummaryKind::Sum, 5});
+    cgdSingle->addFooterSummary({field("Amount"), GridView::SummaryKind::Sum, 2});
+    cgdSingle->addFooterSummary({field("Material_No"), GridView::SummaryKind::Count, 0});
+    // The number columns are as wide as the largest values the input boxes let through, so
+    // every value shows whole and the layout stays from sale to sale; the name takes the rest
+    // of the window's width.
+    const QFontMetrics metrics(font);
+    auto fitting = [&](const QString &widest) { return metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth(); };
+    const QString widestValue = fixed(MaxBoxValue, 5);
+    const std::pair<const char *, int> widths[] = {
+        {"Material_No", 190}, {"Unit_Name", 70}, {"Qty", fitting(widestValue)}, {"Price", fitting(widestValue)},
+        {"Rebate", fitting(fixed(100, 1) + QStringLiteral(" %"))}, {"Amount", fitting(Money::Text(MaxBoxValue * MaxBoxValue))}};
+    for (const auto &[name, width] : widths)
         table->setColumnWidth(cgdSingle->columnOf(QString::fromLatin1(name)), width);
+    table->horizontalHeader()->setSectionResizeMode(cgdSingle->columnOf(field("Material_Name")), QHeaderView::Stretch);
 }
 
 void TSalePOSFrm::FormCreate()
@@ -420,6 +434,8 @@ bool TSalePOSFrm::pendingSale()
 
 void TSalePOSFrm::atNewNoteExecute()
 {
+    if (m_saveStep.Resolve())
+        return;
     if (pendingSale() && !Dialogs::ask(QStringLiteral("当前数据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
         return;
     StartSale();
@@ -595,28 +611,33 @@ void TSalePOSFrm::SaveChecks(bool hanging)
 {
     qryMaster->post();
     qryDetail->post();
-    if (qryMaster->isNull(field("Operate_Date")))
-        throw AppException(QStringLiteral("发货日期不允许为空！"));
-    if (qryMaster->text(field("Customer_ID")).isEmpty())
-        throw AppException(QStringLiteral("客户不允许为空！"));
-    const double discount = qryMaster->number(field("Discount"));
-    if (discount < 0 || discount > 100)
-        throw AppException(hanging ? QStringLiteral("折扣值必须在0与100之间！") : QStringLiteral("整单折扣必须在0与100之间！"));
-    const Recordset::Bookmark kept = qryDetail->bookmark();
-    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
-        if (qryDetail->text(field("Material_ID")).isEmpty())
-            throw AppException(QStringLiteral("商品名称不允许为空！"));
-        if (qryDetail->text(field("Unit_ID")).isEmpty())
-            throw AppException(QStringLiteral("单位不允许为空！"));
-        if (qryDetail->number(field("Qty")) <= 0)
-            throw AppException(QStringLiteral("数量必须大于零！"));
-        if (qryDetail->number(field("Price")) <= 0)
-            throw AppException(QStringLiteral("价格必须大于零！"));
-        const double rebate = qryDetail->number(field("Rebate"));
-        if (rebate < 0 || rebate > 100)
-            throw AppException(QStringLiteral("折扣必须在0与100之间！"));
+    DocumentChecks::Header(*qryMaster, field("Operate_Date"), QStringLiteral("发货日期不允许为空！"),
+                           QStringLiteral("客户不允许为空！"),
+                           hanging ? QStringLiteral("折扣值必须在0与100之间！") : QStringLiteral("整单折扣必须在0与100之间！"));
+    cgdSingle->setUpdatesEnabled(false);
+    try {
+        DocumentChecks::EachLine(*qryDetail, &CheckLine);
+    } catch (...) {
+        cgdSingle->setUpdatesEnabled(true);
+        throw;
     }
-    qryDetail->gotoBookmark(kept);
+    cgdSingle->setUpdatesEnabled(true);
+}
+
+// A line of a sale: a material with its unit, quantity and price above zero, a line discount
+// that is a percentage.
+void TSalePOSFrm::CheckLine(Recordset &line)
+{
+    if (line.text(field("Material_ID")).isEmpty())
+        throw AppException(QStringLiteral("商品名称不允许为空！"));
+    if (line.text(field("Unit_ID")).isEmpty())
+        throw AppException(QStringLiteral("单位不允许为空！"));
+    if (line.number(field("Qty")) <= 0)
+        throw AppException(QStringLiteral("数量必须大于零！"));
+    if (line.number(field("Price")) <= 0)
+        throw AppException(QStringLiteral("价格必须大于零！"));
+    if (!DocumentChecks::IsPercent(line.number(field("Rebate"))))
+        throw AppException(QStringLiteral("折扣必须在0与100之间！"));
 }
 
 double TSalePOSFrm::GetDueAmount()
@@ -631,51 +652,45 @@ double TSalePOSFrm::GetDueAmount()
 // A sale never stored cannot have been posted elsewhere.
 void TSalePOSFrm::CheckNotPosted()
 {
-    if (qryMaster->status() == UpdateStatus::Inserted)
-        return;
-    Query &query = CommonDm->qryPublic;
-    query.close();
-    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")
-                 + Sql::quoted(qryMaster->text(field("OperateMst_ID"))) + QStringLiteral(" and Is_Hung=false"));
-    query.open();
-    if (!query.rs().isEmpty())
-        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+    if (qryMaster->status() != UpdateStatus::Inserted)
+        DocumentChecks::NotPosted(qryMaster->text(field("OperateMst_ID")));
 }
 
-// Header and lines written and, for a checkout, posted in one transaction. The rows are
-// marked as stored only after the commit returned, so a failure keeps every change pending.
+// Header and lines written and, for a checkout, posted in one transaction through the save
+// step the document windows use: a number taken meanwhile is replaced, a commit whose outcome
+// was lost is looked up before the next F12, PageUp, F1, PageDown or close.
 void TSalePOSFrm::StoreSale(bool post)
 {
-    Connection &connection = CommonDm->ADOCnt;
     cgdSingle->setUpdatesEnabled(false);
     DisableEditing();
-    try {
-        connection.beginTrans();
-        // The posted test again, under the header's lock: another till that posted the same
-        // hung sale a moment ago is not written over.
-        DocumentVersion::Claim(connection, {QStringLiteral("OperateMst"), QStringLiteral("OperateMst_ID"), true},
-                               *qryMaster);
-        DataManage->ApplyChanges(QStringLiteral("OperateMst"), *DataManage->GetChanges(*qryMaster));
-        DataManage->ApplyChanges(QStringLiteral("OperateDtl"), *DataManage->GetChanges(*qryDetail));
-        if (post)
-            StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), qryMaster->text(field("OperateMst_ID")));
-        connection.commitTrans();
-    } catch (...) {
-        try {
-            if (connection.inTransaction())
-                connection.rollbackTrans();
-        } catch (const std::exception &) {
-            // the connection is gone; the server dropped the transaction with it
-        }
+    const QString id = qryMaster->text(field("OperateMst_ID"));
+    SaveStep::Save save;
+    save.rows = {{QStringLiteral("OperateMst"), qryMaster}, {QStringLiteral("OperateDtl"), qryDetail}};
+    save.document = DocumentVersion::Header{QStringLiteral("OperateMst"), QStringLiteral("OperateMst_ID")};
+    if (post)
+        save.post = [id] { StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), id); };
+    save.saved = [this, post](const QString &renumberedFrom) { saleStored(post, renumberedFrom); };
+    save.failed = [this, post] {
         cgdSingle->setUpdatesEnabled(true);
         EnableEditing();
         if (post)
             failedStore();
-        throw;
-    }
-    qryMaster->acceptChanges();
-    qryDetail->acceptChanges();
+    };
+    m_saveStep.Run(std::move(save));
+}
+
+// A checkout prints its ticket; either way the next sale starts.
+void TSalePOSFrm::saleStored(bool post, const QString &renumberedFrom)
+{
     cgdSingle->setUpdatesEnabled(true);
+    const QString notice = SaveStep::Notice(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"),
+                                            renumberedFrom, qryMaster->text(field("Operate_No")));
+    if (post) {
+        PrintTicket(notice);
+        return;
+    }
+    Dialogs::info(notice, this);
+    StartSale();
 }
 
 void TSalePOSFrm::failedStore()
@@ -687,7 +702,7 @@ void TSalePOSFrm::failedStore()
 
 void TSalePOSFrm::atSaveExecute()
 {
-    if (!hasSale() || !hasLines() || !atSave->isEnabled())
+    if (!hasSale() || !hasLines() || !atSave->isEnabled() || m_saveStep.Resolve())
         return;
     SaveChecks(false);
     const double due = GetDueAmount();
@@ -704,7 +719,6 @@ void TSalePOSFrm::atSaveExecute()
     setStateLabels(stateText(due), stateText(tendered), stateText(change));
     CheckNotPosted();
     StoreSale(true);
-    PrintTicket();
 }
 
 bool TSalePOSFrm::TenderDialog(double due, double &tendered, double &change)
@@ -721,7 +735,7 @@ bool TSalePOSFrm::TenderDialog(double due, double &tendered, double &change)
 
 // The sale is stored and posted before the ticket prints; a ticket that fails says so and
 // the next sale starts all the same.
-void TSalePOSFrm::PrintTicket()
+void TSalePOSFrm::PrintTicket(const QString &notice)
 {
     QString failure;
     if (PublicObj->IsSupportTicket) {
@@ -734,7 +748,7 @@ void TSalePOSFrm::PrintTicket()
         }
     }
     if (failure.isEmpty())
-        Dialogs::info(QStringLiteral("单据已保存！"), this);
+        Dialogs::info(notice, this);
     else
         Dialogs::warning(QStringLiteral("单据已保存，但小票打印失败：") + failure, this);
     StartSale();
@@ -742,17 +756,17 @@ void TSalePOSFrm::PrintTicket()
 
 void TSalePOSFrm::atHangExecute()
 {
-    if (!hasSale() || !hasLines() || !atHang->isEnabled())
+    if (!hasSale() || !hasLines() || !atHang->isEnabled() || m_saveStep.Resolve())
         return;
     SaveChecks(true);
     CheckNotPosted();
     StoreSale(false);
-    Dialogs::info(QStringLiteral("单据已挂起！"), this);
-    StartSale();
 }
 
 void TSalePOSFrm::atFetchNoteExecute()
 {
+    if (m_saveStep.Resolve())
+        return;
     TFetchNoteFrm list(this);
     if (list.isEmpty())
         throw AppException(QStringLiteral("没有挂起的单据！"));
@@ -1012,9 +1026,11 @@ void TSalePOSFrm::showEvent(QShowEvent *event)
     atShowBarcodeExecute();
 }
 
+// A sale whose commit was lost is looked up before the window may close.
 void TSalePOSFrm::closeEvent(QCloseEvent *event)
 {
-    if (pendingSale() && !Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), Caption, this)) {
+    if (!m_saveStep.ResolveBeforeClose()
+        || (pendingSale() && !Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), Caption, this))) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/SaveStep.h"
 #include "platform/Query.h"
 #include "platform/Recordset.h"
 
@@ -148,9 +149,11 @@ private:
     void RepriceForMember();
     bool TenderDialog(double due, double &tendered, double &change);
     void SaveChecks(bool hanging);
+    static void CheckLine(Recordset &line);
     void StoreSale(bool post);
+    void saleStored(bool post, const QString &renumberedFrom);
     void failedStore();
-    void PrintTicket();
+    void PrintTicket(const QString &notice);
     void setEditing(bool on);
     void showBox(QWidget *box);
     const InputBox *inputBox(QWidget *box) const;
@@ -172,6 +175,7 @@ private:
     bool m_shown = false;
     bool m_gridBuilt = false;
     TenderStep m_tenderStep;
+    SaveStep m_saveStep;
 };
 
 extern TSalePOSFrm *SalePOSFrm;

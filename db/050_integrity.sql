@@ -54,3 +54,7 @@ create unique index ux_UserList_Name on UserList (User_Name);
 create unique index ux_Operator_Name on Operator (Operator_Name);
 create unique index ux_OperateType_Name on OperateType (Store_Dir, Operate_Type);
 create unique index ux_UnitType_Name on UnitType (UnitType_Name) where Is_Deleted = false;
+-- One number, one document: per warehouse as the warehouse series number them (transfer-in
+-- lines find their transfer-out by its number); orders over the whole shop.
+create unique index ux_OperateMst_No on OperateMst (Department_ID, Operate_No);
+create unique index ux_OrderMst_No on OrderMst (Order_No);

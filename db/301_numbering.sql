@@ -41,8 +41,13 @@ begin
     if not found then
         raise exception 'unknown warehouse %', p_DepartmentID;
     end if;
-    StoreCode := v_code || v_dept || v_day
-                 || udf_PadNumber(udf_NextNumber(v_code, p_DepartmentID, v_day), 5);
+    -- A number stored already (a restore or a clearing set the count back) is passed over.
+    loop
+        StoreCode := v_code || v_dept || v_day
+                     || udf_PadNumber(udf_NextNumber(v_code, p_DepartmentID, v_day), 5);
+        exit when not exists (select 1 from OperateMst
+                               where Department_ID = p_DepartmentID and Operate_No = StoreCode);
+    end loop;
 end
 $$;
 
@@ -57,7 +62,40 @@ begin
     if v_code not in ('GD', 'XD', 'SS', 'GF') then
         raise exception 'unknown order or payment series %', p_CodeType;
     end if;
-    CustCode := v_code || v_day || udf_PadNumber(udf_NextNumber(v_code, '', v_day), 5);
+    loop
+        CustCode := v_code || v_day || udf_PadNumber(udf_NextNumber(v_code, '', v_day), 5);
+        exit when v_code not in ('GD', 'XD') or not exists (select 1 from OrderMst where Order_No = CustCode);
+    end loop;
+end
+$$;
+
+-- The number a new document is stored under: the one its window drew, unless that was stored
+-- meanwhile (drawn before a restore or a clearing set the count back); then a fresh one. The
+-- lock on the number holds until the caller's transaction ends, so of two savers holding one
+-- number the second sees the first one's document and draws a fresh number.
+create or replace function udf_FreeStoreCode(p_DepartmentID varchar, p_StoreCode varchar)
+returns varchar
+language plpgsql
+as $$
+begin
+    perform pg_advisory_xact_lock(hashtext('OperateMst'), hashtext(upper(p_DepartmentID || p_StoreCode)));
+    if exists (select 1 from OperateMst where Department_ID = p_DepartmentID and Operate_No = p_StoreCode) then
+        return (select StoreCode from usp_CreateStoreCode(p_DepartmentID, left(p_StoreCode, 2)));
+    end if;
+    return p_StoreCode;
+end
+$$;
+
+create or replace function udf_FreeCustCode(p_CustCode varchar)
+returns varchar
+language plpgsql
+as $$
+begin
+    perform pg_advisory_xact_lock(hashtext('OrderMst'), hashtext(upper(p_CustCode)));
+    if exists (select 1 from OrderMst where Order_No = p_CustCode) then
+        return (select CustCode from usp_CreateCustCode(left(p_CustCode, 2)));
+    end if;
+    return p_CustCode;
 end
 $$;
 

@@ -1,6 +1,6 @@
 #include "documents/CheckDocumentFrm.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Public.h"

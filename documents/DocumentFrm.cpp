@@ -1,6 +1,7 @@
 #include "documents/DocumentFrm.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/DocumentChecks.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
@@ -494,7 +495,7 @@ RecordsetPtr TDocumentFrm::openSet(const QString &sql)
 
 void TDocumentFrm::attachRecordsets()
 {
-    m_unknownCommit = {};
+    m_saveStep.Forget();
     qryMaster->setOnNewRecord([this](Recordset &rs) { HeaderDefaults(rs); });
     qryDetail->setOnNewRecord([this](Recordset &rs) { LineDefaults(rs); });
     qryDetail->setBeforePost([this](Recordset &rs) { AmountRecalculation(rs); });
@@ -766,17 +767,15 @@ void TDocumentFrm::SaveChecks()
     qryMaster->post();
     CheckHeader(*qryMaster);
     qryDetail->post();
-    m_keptLine = qryDetail->bookmark();
+    const Recordset::Bookmark kept = qryDetail->bookmark();
     cgdSingle->setUpdatesEnabled(false);
     try {
-        for (qryDetail->first(); !qryDetail->eof(); qryDetail->next())
-            CheckLine(*qryDetail);
+        DocumentChecks::EachLine(*qryDetail, [this](Recordset &line) { CheckLine(line); });
     } catch (...) {
-        m_keptLine = 0;
         cgdSingle->setUpdatesEnabled(true);
         throw;
     }
-    qryDetail->gotoBookmark(m_keptLine);
+    m_keptLine = kept;
     cgdSingle->setUpdatesEnabled(true);
 }
 
@@ -792,13 +791,7 @@ void TDocumentFrm::CheckLine(Recordset &detail)
 
 void TDocumentFrm::PostedCheck()
 {
-    Query &query = CommonDm->qryPublic;
-    query.close();
-    query.setSql(QStringLiteral(" select * from OperateMst  where OperateMst_ID=")
-                 + Sql::quoted(qryMaster->text(QStringLiteral("OperateMst_ID"))) + QStringLiteral(" and Is_Hung=false"));
-    query.open();
-    if (!query.rs().isEmpty())
-        throw AppException(QStringLiteral("操作失败，此单据已结算！"));
+    DocumentChecks::NotPosted(qryMaster->text(QStringLiteral("OperateMst_ID")));
 }
 
 void TDocumentFrm::PostDocument(const QString &operateMstId)
@@ -815,82 +808,46 @@ void TDocumentFrm::restoreKeptLine()
 
 DocumentVersion::Header TDocumentFrm::storedHeader() const
 {
-    return {m_kind.masterTable, m_kind.masterKey, m_kind.posted};
+    return {m_kind.masterTable, m_kind.masterKey, m_kind.posted, m_kind.numbering};
 }
 
-// The rows are marked as stored only after the commit, so a failed commit keeps them pending.
-// The save claims the version the user loaded first (under the header's lock), so it writes
-// that version or nothing; the saved header keeps the version the save left. A commit whose
-// outcome stays unknown is remembered and looked up before the next save says anything.
+// Header and lines through the shared save step: the version the user loaded is claimed, a
+// number taken meanwhile is replaced, and a commit whose outcome stays unknown is looked up
+// before the next save says anything.
 void TDocumentFrm::SaveTransaction(bool post)
 {
-    Connection &connection = CommonDm->ADOCnt;
     const QString id = qryMaster->text(m_kind.masterKey);
     cgdSingle->setUpdatesEnabled(false);
     DisableEditing();
-    QVariant version;
-    try {
-        connection.beginTrans();
-        DocumentVersion::Claim(connection, storedHeader(), *qryMaster);
-        const RecordsetPtr master = DataManage->GetChanges(*qryMaster);
-        DataManage->ApplyChanges(m_kind.masterTable, *master);
-        const RecordsetPtr detail = DataManage->GetChanges(*qryDetail);
-        DataManage->ApplyChanges(m_kind.detailTable, *detail);
-        if (post && m_kind.posted)
-            PostDocument(id);
-        version = DocumentVersion::Stored(connection, storedHeader(), id);
-        connection.commitTrans();
-    } catch (const DbException &error) {
-        if (error.kind() == DbException::Kind::CommitUnknown)
-            m_unknownCommit = {connection.unresolvedCommit(), version, post};
-        saveFailed();
-        throw;
-    } catch (...) {
-        saveFailed();
-        throw;
-    }
-    saved(version, post);
+    SaveStep::Save save;
+    save.rows = {{m_kind.masterTable, qryMaster}, {m_kind.detailTable, qryDetail}};
+    save.document = storedHeader();
+    if (post && m_kind.posted)
+        save.post = [this, id] { PostDocument(id); };
+    save.saved = [this, post](const QString &renumberedFrom) { saved(post, renumberedFrom); };
+    save.failed = [this] {
+        EnableEditing();
+        restoreKeptLine();
+    };
+    m_saveStep.Run(std::move(save));
 }
 
-void TDocumentFrm::saveFailed()
+void TDocumentFrm::saved(bool post, const QString &renumberedFrom)
 {
-    Connection &connection = CommonDm->ADOCnt;
-    if (connection.inTransaction())
-        connection.rollbackTrans();
-    EnableEditing();
-    restoreKeptLine();
-}
-
-void TDocumentFrm::saved(const QVariant &version, bool post)
-{
-    qryMaster->setValue(QStringLiteral("Row_Version"), version);
-    qryMaster->post();
-    qryMaster->acceptChanges();
-    qryDetail->acceptChanges();
+    refreshHeader();
     if (!m_kind.posted)
         EnableEditing();
+    else
+        DisableEditing();
     restoreKeptLine();
-    Dialogs::info(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"), this);
+    Dialogs::info(SaveStep::Notice(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"), renumberedFrom,
+                                   dedtOrderNo->text()),
+                  this);
 }
 
 bool TDocumentFrm::ResolveUnknownCommit()
 {
-    if (m_unknownCommit.xid.isEmpty())
-        return false;
-    switch (CommonDm->ADOCnt.outcomeOf(m_unknownCommit.xid)) {
-    case Connection::Outcome::Committed: {
-        const UnknownCommit commit = std::exchange(m_unknownCommit, {});
-        DisableEditing();
-        saved(commit.version, commit.post);
-        return true;
-    }
-    case Connection::Outcome::Aborted:
-        m_unknownCommit = {};
-        return false;
-    case Connection::Outcome::Unknown:
-        break;
-    }
-    throw AppException(DbException::messageOf(DbException::Kind::CommitUnknown));
+    return m_saveStep.Resolve();
 }
 
 void TDocumentFrm::atSaveExecute()

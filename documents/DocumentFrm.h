@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/DocumentVersion.h"
+#include "frame/SaveStep.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "frame/MdiChild.h"
 #include "platform/Recordset.h"
@@ -46,6 +46,7 @@ public:
         // Stored documents are hung, then posted and frozen; without posting (orders) a save
         // only stores and the document stays editable.
         bool posted = true;
+        DocumentVersion::Numbering numbering = DocumentVersion::Numbering::Store;
     };
 
     // Reopen: loads a stored document for editing.
@@ -198,8 +199,7 @@ private:
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
     void restoreKeptLine();
-    void saveFailed();
-    void saved(const QVariant &version, bool post);
+    void saved(bool post, const QString &renumberedFrom);
     void indexMaterials();
     void indexMaterial(int row);
 
@@ -208,13 +208,7 @@ private:
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;
     bool m_hanging = false;
-    struct UnknownCommit
-    {
-        QString xid;
-        QVariant version;
-        bool post = false;
-    };
-    UnknownCommit m_unknownCommit;
+    SaveStep m_saveStep;
     QHash<QString, int> m_materialByNo;
     QHash<QString, int> m_materialById;
 };

@@ -1,6 +1,7 @@
 #include "documents/OrderFrm.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/DocumentChecks.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
 #include "frame/Report.h"
@@ -27,6 +28,7 @@ TDocumentFrm::DocumentKind orderKind(const QString &caption, const QString &code
     kind.detailView = QStringLiteral("uv_OrderDtl");
     kind.detailKey = QStringLiteral("OrderDtl_ID");
     kind.posted = false;
+    kind.numbering = DocumentVersion::Numbering::Cust;
     return kind;
 }
 
@@ -99,13 +101,7 @@ void TOrderFrm::HeaderDefaults(Recordset &master)
 
 void TOrderFrm::CheckHeader(Recordset &master)
 {
-    if (master.isNull(QStringLiteral("Order_Date")))
-        throw AppException(QStringLiteral("订购日期不允许为空！"));
-    if (master.text(QStringLiteral("Customer_ID")).isEmpty())
-        throw AppException(m_partnerMessage);
-    const double discount = master.number(QStringLiteral("Discount"));
-    if (discount < 0 || discount > 100)
-        throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
+    DocumentChecks::Header(master, QStringLiteral("Order_Date"), QStringLiteral("订购日期不允许为空！"), m_partnerMessage);
 }
 
 void TOrderFrm::CheckLine(Recordset &detail)

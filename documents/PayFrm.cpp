@@ -1,11 +1,12 @@
 #include "documents/PayFrm.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
+#include "platform/Money.h"
 #include "platform/AppException.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
@@ -226,13 +227,15 @@ void TPayFrm::setEditing(bool on)
 
 bool TPayFrm::CanClose()
 {
-    return PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get());
+    return m_saveStep.ResolveBeforeClose() && PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get());
 }
 
 // ---------------------------------------------------------------- New payment
 
 void TPayFrm::atNewExecute()
 {
+    if (m_saveStep.Resolve())
+        return;
     if (qrySingle && PublicObj->HasPendingChanges(qrySingle.get())
         && !Dialogs::ask(QStringLiteral("当前单据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
         return;
@@ -265,7 +268,7 @@ void TPayFrm::qrySingleAfterInsert(Recordset &pay)
 
 void TPayFrm::atSaveExecute()
 {
-    if (!qrySingle || qrySingle->isEmpty() || !atSave->isEnabled())
+    if (!qrySingle || qrySingle->isEmpty() || !atSave->isEnabled() || m_saveStep.Resolve())
         return;
     if (qrySingle->state() != Recordset::State::Browse)
         qrySingle->post();
@@ -284,7 +287,7 @@ void TPayFrm::CheckPayment()
             refusal = m_kind.partnerMissing;
         else if (pays.isNull(QStringLiteral("Pay_Date")))
             refusal = m_kind.dateMissing;
-        else if (pays.number(QStringLiteral("Amount")) == 0)
+        else if (Money::Compare(pays.number(QStringLiteral("Amount")), 0) == 0)
             refusal = QStringLiteral("金额不能等于零！");
         if (!refusal.isEmpty())
             throw AppException(refusal);
@@ -306,25 +309,25 @@ void TPayFrm::DrawFlowNumber()
     qrySingle->post();
 }
 
-// The row is marked as stored only after the commit, so a failed save stays pending.
+// Through the shared save step: the row is marked as stored only after the commit, so a
+// failed save stays pending; a commit whose outcome was lost is looked up before the next
+// save, new payment or close.
 void TPayFrm::SavePayment()
 {
-    Connection &connection = CommonDm->ADOCnt;
     const Recordset::Bookmark kept = qrySingle->bookmark();
     pnlEditor->setUpdatesEnabled(false);
-    try {
-        connection.beginTrans();
-        DataManage->SaveDataSet(QStringLiteral("Pay"), *qrySingle);
-        connection.commitTrans();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
+    auto restore = [this, kept] {
         qrySingle->gotoBookmark(kept);
         pnlEditor->setUpdatesEnabled(true);
-        throw;
-    }
-    qrySingle->gotoBookmark(kept);
-    pnlEditor->setUpdatesEnabled(true);
-    setEditing(false);
-    Dialogs::info(QStringLiteral("数据保存成功！"), this);
+    };
+    SaveStep::Save save;
+    save.rows = {{QStringLiteral("Pay"), qrySingle}};
+    save.saved = [this, restore](const QString &) {
+        restore();
+        refreshEditors();
+        setEditing(false);
+        Dialogs::info(QStringLiteral("数据保存成功！"), this);
+    };
+    save.failed = restore;
+    m_saveStep.Run(std::move(save));
 }

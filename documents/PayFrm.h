@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MdiChild.h"
+#include "frame/SaveStep.h"
 #include "platform/Recordset.h"
 
 class QAction;
@@ -71,4 +72,5 @@ private:
 
     const PayKind m_kind;
     bool m_refreshing = false;
+    SaveStep m_saveStep;
 };

@@ -1,5 +1,6 @@
 #include "documents/PurchaseInFrm.h"
 
+#include "frame/DocumentChecks.h"
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -69,13 +70,8 @@ QString TPurchaseInFrm::materialFilter() const
 
 void TPurchaseInFrm::CheckHeader(Recordset &master)
 {
-    if (master.isNull(QStringLiteral("Operate_Date")))
-        throw AppException(QStringLiteral("收货日期不允许为空！"));
-    if (master.text(QStringLiteral("Customer_ID")).isEmpty())
-        throw AppException(QStringLiteral("供应商不允许为空！"));
-    const double discount = master.number(QStringLiteral("Discount"));
-    if (discount < 0 || discount > 100)
-        throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
+    DocumentChecks::Header(master, QStringLiteral("Operate_Date"), QStringLiteral("收货日期不允许为空！"),
+                           QStringLiteral("供应商不允许为空！"));
 }
 
 // A received line's price is the goods' cost: a negative one would make stock worth less than

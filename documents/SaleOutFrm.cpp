@@ -1,6 +1,7 @@
 #include "documents/SaleOutFrm.h"
 
 #include "documents/WholesaleLevel.h"
+#include "frame/DocumentChecks.h"
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -136,13 +137,8 @@ void TSaleOutFrm::HeaderDefaults(Recordset &master)
 
 void TSaleOutFrm::CheckHeader(Recordset &master)
 {
-    if (master.isNull(QStringLiteral("Operate_Date")))
-        throw AppException(QStringLiteral("发货日期不允许为空！"));
-    if (master.text(QStringLiteral("Customer_ID")).isEmpty())
-        throw AppException(QStringLiteral("客户不允许为空！"));
-    const double discount = master.number(QStringLiteral("Discount"));
-    if (discount < 0 || discount > 100)
-        throw AppException(QStringLiteral("折扣值必须在0与100之间！"));
+    DocumentChecks::Header(master, QStringLiteral("Operate_Date"), QStringLiteral("发货日期不允许为空！"),
+                           QStringLiteral("客户不允许为空！"));
 }
 
 int TSaleOutFrm::levelPosition() const

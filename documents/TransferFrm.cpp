@@ -1,6 +1,6 @@
 #include "documents/TransferFrm.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
 #include "frame/Report.h"

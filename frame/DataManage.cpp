@@ -159,11 +159,15 @@ void TDataManage::applyInserts(const QString &tableName, const Recordset &column
     try {
         m_connection->execute(QStringLiteral("savepoint velmar_rows; %1; release savepoint velmar_rows")
                                   .arg(insertStatement(tableName, columns, rows.join(QLatin1Char(',')))));
-    } catch (const std::exception &) {
+    } catch (const DbException &error) {
+        // A lost connection or a conflict is no fault of a row: said as it is, not hidden by
+        // the rollback to the savepoint that cannot run then.
+        if (error.kind() != DbException::Kind::Refused && error.kind() != DbException::Kind::Overflow)
+            throw;
         try {
             m_connection->execute(QStringLiteral("rollback to savepoint velmar_rows"));
-        } catch (const std::exception &) {
-            throw AppException(QStringLiteral("更新数据失败！请检查输入是否合法！"));
+        } catch (const DbException &rollbackError) {
+            throw AppException(rollbackError.userMessage(QStringLiteral("更新数据失败！请检查输入是否合法！")));
         }
         for (const Recordset::Bookmark row : inserts) {
             changeSet.gotoBookmark(row);

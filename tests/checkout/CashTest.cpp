@@ -1,4 +1,6 @@
+#include "support/CutProxy.h"
 #include "support/DbTest.h"
+#include "support/TestDatabase.h"
 #include "support/UiDriving.h"
 
 #include "checkout/CashInComeFrm.h"
@@ -170,6 +172,60 @@ TEST_F(CashTest, AFailedCommitKeepsTheEntryForAnotherTry)
     EXPECT_EQ(dialogs().lastText(), "数据保存成功！");
     EXPECT_EQ(count("Cash", "Summary='营业款' and Amount=88"), 1);
     EXPECT_FALSE(PublicObj->HasPendingChanges(w.qrySingle.get()));
+}
+
+// The line breaks during the commit and the server refuses new sessions: the dialog cannot
+// tell whether the entry is stored, so it neither closes nor saves again until the server
+// answers; then it reports the entry stored, once.
+TEST_F(CashTest, ACommitLostWithTheServerIsLookedUpBeforeTheNextSaveOrClose)
+{
+    auto allowSessions = [&](bool allow) {
+        Connection server;
+        server.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        server.execute(QStringLiteral("alter database \"%1\" allow_connections %2")
+                           .arg(databaseName(), allow ? QStringLiteral("true") : QStringLiteral("false")));
+    };
+    const QString unknown = QStringLiteral("提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
+    CutProxy line(TestDatabase::params(databaseName()));
+    db().setParams(line.params());
+    {
+        TCashInComeFrm w;
+        w.show();
+        enter(w, "营业款", "88");
+        line.cutAfter("commit");
+        allowSessions(false);
+        EXPECT_EQ(ErrorOf([&] { w.atSave->trigger(); }), unknown);
+        w.close();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(dialogs().lastText(), unknown);
+        EXPECT_EQ(ErrorOf([&] { w.atSave->trigger(); }), unknown);
+
+        allowSessions(true);
+        EXPECT_EQ(ErrorOf([&] { w.atSave->trigger(); }), "");
+        EXPECT_EQ(dialogs().lastText(), "数据保存成功！");
+        EXPECT_FALSE(w.atSave->isEnabled());
+        EXPECT_FALSE(PublicObj->HasPendingChanges(w.qrySingle.get()));
+    }
+    db().setParams(TestDatabase::params(databaseName()));
+    EXPECT_EQ(count("Cash", "Summary='营业款' and Amount=88"), 1);
+}
+
+// An amount is checked as the dialog shows it, in cents: what shows as 0.00 is no amount.
+TEST_F(CashTest, AnAmountIsCheckedAsItIsShown)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *error;
+    };
+    const Case cases[] = {{"0.004", "金额必须大于零！"}, {"0.01", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        TCashInComeFrm w;
+        enter(w, "零钱", c.typed);
+        EXPECT_EQ(ErrorOf([&] { w.atSave->trigger(); }), QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(count("Cash"), 1);
 }
 
 // The summary box offers each earlier summary of the dialog's own direction once, in the order read.

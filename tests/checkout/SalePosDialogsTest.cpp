@@ -27,7 +27,7 @@ TEST_F(SalePosDialogTest, TenderShowsTheChangeAndRefusesAShortTenderSilently)
         bool accepted;
         double change;
     };
-    const Case cases[] = {{27, "30", true, 3}, {27.005, "27.00", false, -0.005}, {27, "", true, 0}, {10, "10.5", true, 0.5}};
+    const Case cases[] = {{27, "30", true, 3}, {27.006, "27.00", false, -0.01}, {27, "", true, 0}, {10, "10.5", true, 0.5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         TGatheringFrm tender;

@@ -58,10 +58,18 @@ TEST_F(SalePosTest, TheLineListKeepsItsLayoutFromSaleToSale)
     scan(TeaCode);
     EXPECT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(table->currentIndex().row(), 2);
+    // The name column takes what the window leaves; the window itself grows on this small test
+    // screen once the status band shows a sale, so only the name column may differ.
+    const int name = w().cgdSingle->columnOf(QStringLiteral("Material_Name"));
+    int used = 0;
     for (int column = 0; column < w().cgdSingle->columnCount(); ++column) {
         EXPECT_EQ(w().cgdSingle->caption(column), captions.at(column));
-        EXPECT_EQ(table->columnWidth(column), widths.at(column)) << column;
+        if (column != name) {
+            EXPECT_EQ(table->columnWidth(column), widths.at(column)) << column;
+        }
+        used += table->columnWidth(column);
     }
+    EXPECT_GE(used, table->viewport()->width() - 2);
     EXPECT_EQ(w().cgdSingle->footerValue(QStringLiteral("Material_No")).toInt(), 3);
 }
 

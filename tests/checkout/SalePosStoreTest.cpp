@@ -1,4 +1,6 @@
 #include "SalePosFixture.h"
+#include "support/CutProxy.h"
+#include "support/TestDatabase.h"
 
 #include "checkout/FetchNoteFrm.h"
 #include "checkout/GatheringFrm.h"
@@ -172,6 +174,32 @@ TEST_F(SalePosStoreTest, KilledConnectionDuringCheckoutLeavesNothingAndAllowsARe
     EXPECT_EQ(stockQty(Cola), -1);
 }
 
+// The connection dies while the lines are written: the cashier is told the connection was
+// lost rather than that the input is wrong; nothing is stored, and the sale goes through later.
+TEST_F(SalePosStoreTest, ConnectionLostWhileTheLinesAreWrittenSaysSo)
+{
+    exec(QStringLiteral("create table KillNext(x integer); insert into KillNext values(1);"
+                        "create function test_end_session() returns trigger language plpgsql as $$ begin"
+                        "  if exists (select 1 from KillNext) then"
+                        "    perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5);"
+                        "  end if;"
+                        "  return new; end $$;"
+                        "create trigger tr_end_session before insert on OperateDtl"
+                        " for each row execute function test_end_session()"));
+    openWindow();
+    startSaleWith({ColaCode, TeaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    checkout(QStringLiteral("50"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), 0);
+    EXPECT_TRUE(w().atSave->isEnabled());
+
+    exec(QStringLiteral("delete from KillNext"));
+    checkout(QStringLiteral("50"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+    EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
+}
+
 TEST_F(SalePosStoreTest, HungSaleIsFetchedEditedAndPosted)
 {
     openWindow();
@@ -297,3 +325,134 @@ TEST_F(SalePosStoreTest, BackOfficeOpensTheCheckoutModally)
 }
 
 } // namespace
+
+namespace {
+
+// The line to the server breaks during the commit of F12 and the server refuses new sessions,
+// so the till cannot learn whether the sale was stored.
+class SalePosLostCommitTest : public SalePosStoreTest
+{
+protected:
+    void TearDown() override
+    {
+        allowSessions(true);
+        db().setParams(TestDatabase::params(databaseName()));
+        SalePosStoreTest::TearDown();
+    }
+
+    void allowSessions(bool allow)
+    {
+        Connection server;      // on another database: the shop's own cannot be closed from inside
+        server.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        server.execute(QStringLiteral("alter database \"%1\" allow_connections %2")
+                           .arg(databaseName(), allow ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+
+    std::unique_ptr<CutProxy> m_line;
+};
+
+} // namespace
+
+// Whether the lost commit stored the sale or not, the sale is stored once: stored, the next
+// key reports it stored and starts the next sale; not stored, it stays for another try.
+TEST_F(SalePosLostCommitTest, TheNextKeyLooksTheLostCommitUpAndNeverDoublesTheSale)
+{
+    const QString unknown = QStringLiteral("提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
+    struct Case
+    {
+        const char *what;
+        bool stored;
+        int key;
+    };
+    const Case cases[] = {
+        {"stored, then F12", true, Qt::Key_F12},
+        {"stored, then F1", true, Qt::Key_F1},
+        {"stored, then PageUp", true, Qt::Key_PageUp},
+        {"not stored, then F12", false, Qt::Key_F12},
+    };
+    exec(QStringLiteral("create function test_end_session() returns trigger language plpgsql as $$"
+                        " begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(1); return null; end $$"));
+    m_line = std::make_unique<CutProxy>(TestDatabase::params(databaseName()));
+    db().setParams(m_line->params());
+    openWindow();
+    int sales = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!w().hasSale())
+            press(Qt::Key_F1);
+        scan(ColaCode);
+        const QString id = w().qryMaster->text("OperateMst_ID");
+        if (c.stored)
+            m_line->cutAfter("commit");
+        else
+            exec("create constraint trigger tr_end_session after insert on OperateMst deferrable initially deferred"
+                 " for each row execute function test_end_session()");
+        allowSessions(false);
+        checkout(QStringLiteral("10"));
+        EXPECT_EQ(dialogs().lastText(), unknown);
+        EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+        press(c.key);
+        EXPECT_EQ(dialogs().lastText(), unknown);
+
+        allowSessions(true);
+        if (!c.stored)
+            exec("drop trigger tr_end_session on OperateMst");
+        EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), c.stored ? 1 : 0);
+        if (c.stored) {
+            press(c.key);
+            EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+            EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+            EXPECT_TRUE(w().qryDetail->isEmpty());
+        } else {
+            checkout(QStringLiteral("10"));
+            EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+        }
+        ++sales;
+        EXPECT_TRUE(posted(id));
+        EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 1);
+        EXPECT_EQ(count(QStringLiteral("OperateMst")), sales);
+        EXPECT_EQ(stockQty(Cola), -sales);
+    }
+}
+
+// A number the till drew before a clearing or a restore set the series back is drawn again
+// by another workstation and stored first: the till stores its sale under a fresh number,
+// says so, and its ticket prints the stored number.
+TEST_F(SalePosStoreTest, ANumberTakenMeanwhileGivesTheSaleAFreshOne)
+{
+    struct Case
+    {
+        const char *what;
+        QString setBack;
+    };
+    const Case cases[] = {
+        {"clearing", QStringLiteral("select usp_ClearApart()")},
+        {"restore of a backup taken before the draw", QStringLiteral("update Code_Counter set Last_No=Last_No-1")},
+    };
+    openWindow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!w().hasSale())
+            press(Qt::Key_F1);
+        scan(ColaCode);
+        const QString id = w().qryMaster->text("OperateMst_ID");
+        const QString held = w().qryMaster->text("Operate_No");
+        exec(c.setBack);
+        const QString other = scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1,'XF')")
+                                         .arg(Sql::quoted(Dept))).toString();
+        ASSERT_EQ(other, held);
+        exec(QStringLiteral("insert into OperateMst(OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date,"
+                            " Customer_ID, Department_ID) values('{OTHER}', %1, '销售发货', -1, current_date, %2, %3)")
+                 .arg(Sql::quoted(other), Sql::quoted(RetailCustomerKey), Sql::quoted(Dept)));
+
+        checkout(QStringLiteral("10"));
+        const QString number = scalar(QStringLiteral("select Operate_No from OperateMst where OperateMst_ID=")
+                                      + Sql::quoted(id)).toString();
+        EXPECT_NE(number, held);
+        EXPECT_TRUE(number.startsWith(held.left(9)));
+        EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！单号%1已被占用，已改为%2。").arg(held, number));
+        EXPECT_TRUE(posted(id));
+        EXPECT_EQ(count(QStringLiteral("OperateMst"), QStringLiteral("Operate_No=") + Sql::quoted(held)), 1);
+        exec("delete from OperateMst where OperateMst_ID='{OTHER}'");
+    }
+}

@@ -4,7 +4,7 @@
 
 #include "documents/StoreCheckExFrm.h"
 #include "documents/StoreCheckFrm.h"
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 #include "frame/ActionOpeners.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "platform/GridView.h"

@@ -265,3 +265,31 @@ TEST_F(OrderTest, MaterialFilterOffersEachOrderItsKindOfMaterial)
         EXPECT_TRUE(window->qryDetail->text("Material_ID").isEmpty());
     }
 }
+
+// An order number drawn before a clearing set the series back is drawn again and stored by
+// another workstation first: the order is stored under a fresh number, which the window shows.
+TEST_F(OrderTest, AnOrderNumberTakenMeanwhileGivesTheOrderAFreshOne)
+{
+    TPurchaseOrderFrm *window = ShowMdiChild(PurchaseOrderFrm);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    const QString held = window->qryMaster->text("Order_No");
+    choosePartner(window, Provider);
+    typeLines(window, {{"T100", "4", ""}});
+    exec("select usp_ClearApart()");
+    const QString other = scalar("select CustCode from usp_CreateCustCode('GD')").toString();
+    ASSERT_EQ(other, held);
+    exec(QStringLiteral("insert into OrderMst(OrderMst_ID, Order_No, Order_Type, Order_Date, Customer_ID)"
+                        " values('{OTHER}', %1, '采购订单', current_date, %2)").arg(Sql::quoted(other), Sql::quoted(Provider)));
+
+    ASSERT_EQ(failure(window->atSave), "");
+    const QString id = window->qryMaster->text("OrderMst_ID");
+    const QString number = scalar("select Order_No from OrderMst where OrderMst_ID=" + Sql::quoted(id)).toString();
+    EXPECT_EQ(number, "GD" + today() + "00002");
+    EXPECT_EQ(window->dedtOrderNo->text(), number);
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！单号%1已被占用，已改为%2。").arg(held, number));
+    EXPECT_EQ(count("OrderMst"), 2);
+    // saved again, it keeps its number
+    window->qryMaster->setValue("Remark", "again");
+    ASSERT_EQ(failure(window->atSave), "");
+    EXPECT_EQ(scalar("select Order_No from OrderMst where OrderMst_ID=" + Sql::quoted(id)).toString(), number);
+}

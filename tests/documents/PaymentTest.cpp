@@ -1,4 +1,6 @@
 #include "DocumentTest.h"
+#include "support/CutProxy.h"
+#include "support/TestDatabase.h"
 
 #include "documents/PayInFrm.h"
 #include "documents/PayOutFrm.h"
@@ -290,3 +292,37 @@ TEST_F(PaymentTest, EnterMovesOnLikeTabButNotInTheRemark)
 }
 
 } // namespace
+
+// The line breaks during the commit and the server refuses new sessions: the window can tell
+// neither way, so it neither starts the next payment nor closes until the server answers; then
+// it reports the payment stored, once.
+TEST_F(PaymentTest, ACommitLostWithTheServerIsLookedUpBeforeTheNextPaymentOrClose)
+{
+    auto allowSessions = [&](bool allow) {
+        Connection server;
+        server.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        server.execute(QStringLiteral("alter database \"%1\" allow_connections %2")
+                           .arg(databaseName(), allow ? QStringLiteral("true") : QStringLiteral("false")));
+    };
+    const QString unknown = QStringLiteral("提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
+    CutProxy line(TestDatabase::params(databaseName()));
+    db().setParams(line.params());
+    TPayFrm *w = window(true);
+    w->atNew->trigger();
+    choosePartner(w, "C01");
+    typeAmount(w, "8");
+    line.cutAfter("commit");
+    allowSessions(false);
+    EXPECT_EQ(ErrorOf([&] { w->atSave->trigger(); }), unknown);
+    EXPECT_EQ(ErrorOf([&] { w->atNew->trigger(); }), unknown);
+    EXPECT_FALSE(w->CanClose());
+    EXPECT_EQ(dialogs().lastText(), unknown);
+
+    allowSessions(true);
+    EXPECT_EQ(ErrorOf([&] { w->atNew->trigger(); }), "");
+    EXPECT_EQ(dialogs().lastText(), "数据保存成功！");
+    EXPECT_FALSE(w->atSave->isEnabled());
+    EXPECT_TRUE(w->CanClose());
+    db().setParams(TestDatabase::params(databaseName()));
+    EXPECT_EQ(count("Pay", "Amount=8"), 1);
+}

@@ -1,7 +1,7 @@
 #include "DocumentTest.h"
 #include "support/TestDatabase.h"
 
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 #include "platform/AppException.h"
 #include "platform/SqlLiteral.h"
 

@@ -1,4 +1,4 @@
-#include "documents/DocumentVersion.h"
+#include "frame/DocumentVersion.h"
 
 #include "platform/AppException.h"
 #include "platform/Connection.h"
@@ -40,6 +40,24 @@ QVariant Stored(Connection &connection, const Header &header, const QString &id)
     const RecordsetPtr stored = connection.query(QStringLiteral("select %1 from %2").arg(VersionField, header.table)
                                                  + whereKey(header, id));
     return stored->isEmpty() ? QVariant() : stored->value(VersionField);
+}
+
+QString KeepNumberUnique(Connection &connection, const Header &header, Recordset &master)
+{
+    const bool store = header.numbering == Numbering::Store;
+    const QString numberField = store ? QStringLiteral("Operate_No") : QStringLiteral("Order_No");
+    const QString number = master.text(numberField);
+    if (master.status() != UpdateStatus::Inserted)
+        return number;
+    const QString sql = store ? QStringLiteral("select udf_FreeStoreCode(%1,%2) as No")
+                                    .arg(Sql::quoted(master.text(QStringLiteral("Department_ID"))), Sql::quoted(number))
+                              : QStringLiteral("select udf_FreeCustCode(%1) as No").arg(Sql::quoted(number));
+    const QString kept = connection.query(sql)->text(QStringLiteral("No"));
+    if (kept != number) {
+        master.setValue(numberField, kept);
+        master.post();
+    }
+    return kept;
 }
 
 } // namespace DocumentVersion

@@ -1,4 +1,4 @@
-#include "documents/StoreProcedures.h"
+#include "frame/StoreProcedures.h"
 
 #include "frame/CommonDm.h"
 #include "platform/AppException.h"
