@@ -272,7 +272,7 @@ psql_user() {
 sql_literal() { printf "'%s'" "${1//\'/\'\'}"; }
 
 # The programs' role holds only what the programs need (README, "Settings"): it logs in, owns
-# POS, creates and renames databases (backup, restore, attach, detach, the tests' databases)
+# POS, creates and renames databases (restore, attach, detach, the tests' databases)
 # and ends other sessions of POS (pg_signal_backend). A superuser of an earlier set-up is
 # brought down to this. The password travels on standard input, never on a command line.
 ensure_role() {
