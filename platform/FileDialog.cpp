@@ -1,8 +1,10 @@
 #include "platform/FileDialog.h"
 
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -36,6 +38,11 @@ QString runFileDialog(QWidget *owner, QFileDialog::AcceptMode mode, const QStrin
     // Qt's own dialog, whose file list takes the formats above; a desktop's dialog would not.
     dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new LocalFormats(&dialog));
+    // Size, type and date whole, never cut to "2026/1... 22:59".
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

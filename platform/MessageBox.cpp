@@ -1,16 +1,25 @@
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 
 namespace {
 
-// Room for the caption in bold and the frame's buttons beside it.
+// The title as the window system shows it: Qt appends the application's display name
+// ("提示 — 配置数据库").
+QString shownTitle(const QString &title)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    return program.isEmpty() || program == title ? title : title + QStringLiteral(" \u2014 ") + program;
+}
+
+// Room for the title in bold and the frame's buttons beside it.
 void fitTitle(QMessageBox &box)
 {
     constexpr int FrameButtons = 140;
     QFont bold = box.font();
     bold.setBold(true);
-    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + FrameButtons;
+    const int width = QFontMetrics(bold).horizontalAdvance(shownTitle(box.windowTitle())) + FrameButtons;
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
