@@ -37,6 +37,8 @@ QString whyNotWritten(const QSettings &settings)
     const QFileInfo file(settings.fileName());
     if (settings.status() == QSettings::FormatError)
         return QStringLiteral("文件格式不正确");
+    if (file.isDir())
+        return QStringLiteral("该位置已有同名的文件夹");
     if (!QFileInfo(file.absolutePath()).isDir())
         return QStringLiteral("文件夹%1不存在且无法创建").arg(QDir::toNativeSeparators(file.absolutePath()));
     return QStringLiteral("没有写入权限");

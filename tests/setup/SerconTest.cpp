@@ -7,6 +7,7 @@
 #include "platform/SqlLiteral.h"
 #include "setup/WageConfigFrm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -385,7 +386,6 @@ TEST_F(SerconTest, ConnectionFailuresAreToldInChinese)
 TEST(MachineSettingsTest, AValueNotStoredIsReportedAndTheUsersFileIsItsOwnersAlone)
 {
     const QByteArray systemDir = qgetenv("POS_SYSTEM_CONFIG_DIR");
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     QFile::remove(Settings::fileName());
     Settings::setValue(Settings::DbPasswordKey, "secret");
     EXPECT_EQ(QFileInfo(Settings::fileName()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -393,12 +393,10 @@ TEST(MachineSettingsTest, AValueNotStoredIsReportedAndTheUsersFileIsItsOwnersAlo
               QFileDevice::Permissions());
     QFile::remove(Settings::fileName());
 
-    // Where the user's folder belongs lies a file; the computer's folder cannot be made.
-    QTemporaryDir blocked;
-    QFile(blocked.filePath("VelmarPOS")).open(QIODevice::WriteOnly);
-    qputenv("XDG_CONFIG_HOME", blocked.path().toLocal8Bit());
+    // A folder stands where the user's file belongs; the computer's folder cannot be made.
+    ASSERT_TRUE(QDir().mkpath(Settings::fileName()));
     qputenv("POS_SYSTEM_CONFIG_DIR", "/dev/null/velmar");
-    const QString failure = QStringLiteral("保存设置失败：不能写入文件") + blocked.filePath("VelmarPOS/POS.ini");
+    const QString failure = QStringLiteral("保存设置失败：不能写入文件") + Settings::fileName();
     for (const auto &store : std::vector<std::function<void()>>{
              [] { Settings::setValue(Settings::ServerNameKey, "SHOP"); },
              [] { Settings::setMachineValue(Settings::ServerNameKey, "SHOP"); }}) {
@@ -409,6 +407,6 @@ TEST(MachineSettingsTest, AValueNotStoredIsReportedAndTheUsersFileIsItsOwnersAlo
             EXPECT_TRUE(error.message().startsWith(failure)) << error.message().toStdString();
         }
     }
-    qputenv("XDG_CONFIG_HOME", configHome);
+    QDir(Settings::fileName()).removeRecursively();
     qputenv("POS_SYSTEM_CONFIG_DIR", systemDir);
 }
