@@ -7,14 +7,15 @@
 #   ./velmar.sh cashier   set everything up, then start the cashier build/StoreCashier
 #   ./velmar.sh test      set everything up, then run the tests
 #   ./velmar.sh bench     set everything up, then run the benchmarks (scratch databases)
-#   ./velmar.sh db        only the database part (server, role, POS, settings)
+#   ./velmar.sh db        only the database part (server, role, POS, settings, database files)
 #   ./velmar.sh build     only install and build
 #   ./velmar.sh stop      stop the project's database server
 #   ./velmar.sh resetdb   drop POS and create it again from db/
 #   ./velmar.sh sercon    set everything up, then start build/Sercon (the set-up tool)
 #   ./velmar.sh styles [folder]   lay the starter styles into a program folder (build/)
 #
-# Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD, VELMAR_JOBS (nproc).
+# Environment: VELMAR_PG_PORT (15432), VELMAR_DB_USER (sa), VELMAR_DB_PASSWORD, VELMAR_JOBS (nproc),
+# VELMAR_DB_NAME (POS), VELMAR_PROGRAM_DIR (the folder of the shop's database files, build/).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
@@ -27,7 +28,7 @@ DEFAULT_DB_USER=sa
 DEFAULT_DB_PASSWORD=ZX731804265
 DB_USER=${VELMAR_DB_USER:-$DEFAULT_DB_USER}
 DB_PASSWORD=${VELMAR_DB_PASSWORD:-$DEFAULT_DB_PASSWORD}
-DB_NAME=POS
+DB_NAME=${VELMAR_DB_NAME:-POS}
 # Build and test jobs at once (VELMAR_JOBS), all cores unless told.
 JOBS=${VELMAR_JOBS:-$(nproc)}
 
@@ -145,13 +146,30 @@ as_admin() {
 # Writes stdin to a file in the data folder, which only the server user may enter.
 admin_write() { as_admin tee "$@" >/dev/null; }
 
+# A folder the set-up makes or takes as it is: never through a symbolic link, never one that
+# someone else owns (root runs chown on it, which a planted link would turn onto any file).
+safe_dir() {
+    local dir=$1 owner=$2 mode=$3
+    [[ -L $dir ]] && die "$dir is a symbolic link; refusing to use it"
+    if [[ -e $dir ]]; then
+        [[ -d $dir ]] || die "$dir is not a folder; refusing to use it"
+        [[ $(stat -c %U "$dir") == "$owner" ]] || die "$dir belongs to $(stat -c %U "$dir"), not $owner; refusing to use it"
+        return 0
+    fi
+    # Without -p, so nothing planted meanwhile is taken for ours.
+    mkdir -m "$mode" "$dir"
+    [[ $owner == "$(id -un)" ]] || chown -h "$owner:" "$dir"
+}
+
 choose_data_dir() {
     PG_DATA=$ROOT/.pgdata
+    PG_DATA_PARENT=
     # The server user must reach the data folder through every parent folder. When
     # it cannot (e.g. a clone under /root), keep the cluster outside the tree rather
     # than loosen the permissions of someone's home folder.
     if is_root && ! runuser -u "$PG_ADMIN" -- test -x "$ROOT" 2>/dev/null; then
-        PG_DATA=/var/tmp/velmarpos-$(printf '%s' "$ROOT" | cksum | cut -d' ' -f1)/pgdata
+        PG_DATA_PARENT=/var/tmp/velmarpos-$(printf '%s' "$ROOT" | cksum | cut -d' ' -f1)
+        PG_DATA=$PG_DATA_PARENT/pgdata
         log "the postgres user cannot enter $ROOT; database cluster kept in $PG_DATA"
     fi
     # A unix socket path is limited to about 107 bytes.
@@ -159,12 +177,20 @@ choose_data_dir() {
     PG_LOG=$PG_DATA/server.log
 }
 
+# The parent outside the tree is root's and writable by root alone, so nobody can plant
+# anything in it.
+make_data_dir() {
+    if [[ -n $PG_DATA_PARENT ]]; then
+        safe_dir "$PG_DATA_PARENT" root 755
+        chmod go-w "$PG_DATA_PARENT"
+    fi
+    safe_dir "$PG_DATA" "$PG_ADMIN" 700
+}
+
 init_cluster() {
+    make_data_dir
     [[ -f $PG_DATA/PG_VERSION ]] && return
     log "creating database cluster in $PG_DATA"
-    mkdir -p "$PG_DATA"
-    is_root && chown "$PG_ADMIN:" "$PG_DATA"
-    chmod 700 "$PG_DATA"
     as_admin "$PG_BIN/initdb" -D "$PG_DATA" -U "$PG_ADMIN" -E UTF8 --locale=C.UTF-8 \
         --auth-local=peer --auth-host=scram-sha-256 >/dev/null
     admin_write "$PG_DATA/pg_hba.conf" <<EOF
@@ -242,13 +268,20 @@ psql_user() {
         "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" "$@"
 }
 
-# Superuser, because the tests create and drop databases from a template.
+# A text as an SQL string literal (standard_conforming_strings is on).
+sql_literal() { printf "'%s'" "${1//\'/\'\'}"; }
+
+# The programs' role holds only what the programs need (README, "Settings"): it logs in, owns
+# POS, creates and renames databases (restore, attach, detach, the tests' databases)
+# and ends other sessions of POS (pg_signal_backend). A superuser of an earlier set-up is
+# brought down to this. The password travels on standard input, never on a command line.
 ensure_role() {
-    psql_admin -v user="$DB_USER" -v pw="$DB_PASSWORD" <<'EOF'
-select format('create role %I', :'user')
- where not exists (select 1 from pg_roles where rolname = :'user') \gexec
-alter role :"user" with login superuser password :'pw';
-EOF
+    {
+        printf '%s\n' "select format('create role %I', :'user') where not exists (select 1 from pg_roles where rolname = :'user') \\gexec"
+        printf 'alter role :"user" with login nosuperuser createdb nocreaterole noreplication nobypassrls password %s;\n' \
+            "$(sql_literal "$DB_PASSWORD")"
+        printf '%s\n' 'grant pg_signal_backend to :"user";'
+    } | psql_admin -v user="$DB_USER"
 }
 
 db_files() { printf '%s\n' db/*.sql | LC_ALL=C sort | grep -v '^db/\*\.sql$' || true; }
@@ -257,34 +290,54 @@ database_exists() {
     [[ $(psql_admin -tA -v db="$1" <<<"select 1 from pg_database where datname = :'db'") == 1 ]]
 }
 
-# Built under a temporary name and renamed at the end, so a failing db/ file never
-# leaves a half-made POS that a later run would take as finished.
+drop_db() { psql_admin -v db="$1" <<<'drop database if exists :"db" with (force);'; }
+
+rename_db() { psql_admin -v db="$1" -v name="$2" <<<'alter database :"db" rename to :"name";'; }
+
+# An empty database of the programs' role, ready for db/ or an archive.
+create_empty_database() {
+    psql_admin -v db="$1" -v owner="$DB_USER" <<'EOF'
+drop database if exists :"db" with (force);
+create database :"db" owner :"owner" encoding 'UTF8' template template0;
+EOF
+}
+
+# Builds database $1 from db/; false (and nothing left) when a file fails.
+build_from_db() {
+    local files f args=()
+    mapfile -t files < <(db_files)
+    create_empty_database "$1"
+    for f in "${files[@]}"; do args+=(-f "$f"); done
+    psql_user -d "$1" "${args[@]}" >/dev/null && return 0
+    drop_db "$1"
+    return 1
+}
+
+# A missing POS beside the program folder's database files is a detached shop: the files are
+# attached. Only with no files there is POS created from db/. Either way it is built under a
+# temporary name and renamed at the end, so a failure never leaves a half-made POS that a
+# later run would take as finished.
 ensure_database() {
     database_exists "$DB_NAME" && return
-    local files
-    mapfile -t files < <(db_files)
-    if [[ ${#files[@]} -eq 0 ]]; then
+    if [[ -e $PAIR_DATA || -e $PAIR_LOG ]]; then
+        attach_program_pair
+        return
+    fi
+    create_from_db
+}
+
+create_from_db() {
+    if [[ -z $(db_files) ]]; then
         log "db/ holds no .sql files yet; database $DB_NAME not created"
         return
     fi
     local tmp=${DB_NAME}_building
-    log "creating database $DB_NAME from ${#files[@]} file(s) in db/"
-    psql_admin -v db="$tmp" -v owner="$DB_USER" <<'EOF'
-drop database if exists :"db" with (force);
-create database :"db" owner :"owner" encoding 'UTF8' template template0;
-EOF
-    local f args=()
-    for f in "${files[@]}"; do args+=(-f "$f"); done
-    if ! psql_user -d "$tmp" "${args[@]}" >/dev/null; then
-        psql_admin -v db="$tmp" <<<'drop database if exists :"db" with (force);'
-        die "db/ failed to apply; database $DB_NAME not created"
-    fi
-    psql_admin -v db="$tmp" -v name="$DB_NAME" <<<'alter database :"db" rename to :"name";'
+    log "creating database $DB_NAME from $(db_files | wc -l) file(s) in db/"
+    build_from_db "$tmp" || die "db/ failed to apply; database $DB_NAME not created"
+    rename_db "$tmp" "$DB_NAME"
 }
 
-drop_database() {
-    psql_admin -v db="$DB_NAME" <<<'drop database if exists :"db" with (force);'
-}
+drop_database() { drop_db "$DB_NAME"; }
 
 check_localhost() {
     getent ahostsv4 localhost 2>/dev/null | grep -q '^127\.0\.0\.1' ||
@@ -321,7 +374,9 @@ ini_set() {
     local file=$1 group=$2 key=$3 value
     value=$(ini_escape "$4")
     mkdir -p "$(dirname "$file")"
-    touch "$file"
+    # It may hold the password: its owner's alone, also while it is rewritten.
+    (umask 077 && touch "$file" "$file.tmp")
+    chmod 600 "$file" "$file.tmp"
     # Passed through ENVIRON: awk -v would undo the backslashes.
     INI_GROUP="[$group]" INI_KEY=$key INI_LINE="$key=$value" awk '
         function put() { if (!done) { print ENVIRON["INI_LINE"]; done = 1 } }
@@ -362,34 +417,65 @@ write_settings() {
 
 # ---------------------------------------------------------------- the program folder's database files
 
-# The shop's database files beside the programs: a pair (pg_dump archive and its manifest,
-# as platform/DatabasePair.h describes) of a freshly created, empty POS, which the set-up tool
-# attaches on a server without POS. Made only when missing: after a detach they hold the shop's
-# data, which nothing may overwrite (delete them to have them made afresh from db/).
-PAIR_DATA=$ROOT/build/velmarERP_Data.MDF
-PAIR_LOG=$ROOT/build/velmarERP_Log.LDF
+# The shop's database files beside the programs: a pair (pg_dump archive and its manifest, as
+# platform/DatabasePair.h describes). Made only when missing, from a freshly built, empty
+# database (its manifest says "empty=1"); after a detach they hold the shop's data, which
+# nothing here overwrites (delete them to have them made afresh from db/).
+PROGRAM_DIR=${VELMAR_PROGRAM_DIR:-$ROOT/build}
+PAIR_DATA=$PROGRAM_DIR/velmarERP_Data.MDF
+PAIR_LOG=$PROGRAM_DIR/velmarERP_Log.LDF
+PAIR_TAG='VelmarPOS database pair 1'
+
+manifest_field() { sed -n "s/^$1=//p" "$PAIR_LOG" | head -n 1; }
+
+# As the programs verify a pair: both files, a manifest that vouches for the archive, and an
+# archive pg_restore can read.
+pair_valid() {
+    [[ -f $PAIR_DATA && -f $PAIR_LOG && $(head -n 1 "$PAIR_LOG") == "$PAIR_TAG" ]] || return 1
+    [[ $(manifest_field size) == "$(stat -c %s "$PAIR_DATA")" ]] || return 1
+    [[ $(manifest_field sha256) == "$(sha256sum "$PAIR_DATA" | cut -d' ' -f1)" ]] || return 1
+    "$PG_BIN/pg_restore" --list "$PAIR_DATA" >/dev/null 2>&1
+}
+
+# The manifest names the database made from the pair, so that a detach of that same database
+# may write over the pair without asking.
+record_attached() {
+    local oid
+    oid=$(psql_admin -tA -v db="$DB_NAME" <<<"select oid from pg_database where datname = :'db'")
+    { grep -v '^attached=' "$PAIR_LOG"; printf 'attached=%s\n' "$oid"; } > "$PAIR_LOG.part"
+    mv "$PAIR_LOG.part" "$PAIR_LOG"
+}
+
+attach_program_pair() {
+    pair_valid || die "the database files in $PROGRAM_DIR are incomplete or damaged; database $DB_NAME not created (move them away to start afresh from db/)"
+    local tmp=${DB_NAME}_attaching
+    log "attaching the database files in $PROGRAM_DIR as $DB_NAME"
+    create_empty_database "$tmp"
+    if ! PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_restore" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
+            --no-password --no-owner --exit-on-error --single-transaction --dbname="$tmp" "$PAIR_DATA"; then
+        drop_db "$tmp"
+        die "the database files in $PROGRAM_DIR failed to attach; database $DB_NAME not created"
+    fi
+    rename_db "$tmp" "$DB_NAME"
+    record_attached
+}
 
 make_program_pair() {
     [[ -e $PAIR_DATA || -e $PAIR_LOG ]] && return
-    local files f args=() tmp=velmar_pair_building version
-    mapfile -t files < <(db_files)
-    [[ ${#files[@]} -eq 0 ]] && return
-    log "making the program folder's database files in build/"
-    psql_admin -v db="$tmp" -v owner="$DB_USER" <<'SQL'
-drop database if exists :"db" with (force);
-create database :"db" owner :"owner" encoding 'UTF8' template template0;
-SQL
-    for f in "${files[@]}"; do args+=(-f "$f"); done
-    psql_user -d "$tmp" "${args[@]}" >/dev/null || die "db/ failed to apply; no database files made"
+    [[ -z $(db_files) ]] && return
+    local tmp=velmar_pair_building version
+    log "making the program folder's database files in $PROGRAM_DIR"
+    mkdir -p "$PROGRAM_DIR"
+    build_from_db "$tmp" || die "db/ failed to apply; no database files made"
     PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_dump" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
         --format=custom --no-password --file="$PAIR_DATA.part" || die "pg_dump failed; no database files made"
     version=$(psql_user -d "$tmp" -tA -c 'show server_version')
-    printf 'VelmarPOS database pair 1\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\n' \
+    printf '%s\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\nempty=1\n' "$PAIR_TAG" \
         "$(stat -c %s "$PAIR_DATA.part")" "$(sha256sum "$PAIR_DATA.part" | cut -d' ' -f1)" \
         "$version" "$DB_NAME" "$(date +%Y-%m-%dT%H:%M:%S)" > "$PAIR_LOG.part"
     mv "$PAIR_DATA.part" "$PAIR_DATA"
     mv "$PAIR_LOG.part" "$PAIR_LOG"
-    psql_admin -v db="$tmp" <<<'drop database if exists :"db" with (force);'
+    drop_db "$tmp"
 }
 
 # ---------------------------------------------------------------- commands
@@ -400,13 +486,19 @@ setup_db() {
     write_settings
 }
 
+# The database step of the programs' start and of `db`: the set-up, then the program folder's
+# database files when they are missing.
+database_step() {
+    setup_db
+    make_program_pair
+}
+
 # Starts one of the programs after the set-up: Store or StoreCashier.
 start_program() {
     local program=$1
     shift
     install_and_build
-    setup_db
-    make_program_pair
+    database_step
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
         log "no display (DISPLAY and WAYLAND_DISPLAY unset); using QT_QPA_PLATFORM=offscreen"
         export QT_QPA_PLATFORM=offscreen
@@ -458,12 +550,12 @@ cmd_resetdb() {
     install_packages
     server_up
     drop_database
-    ensure_database
+    create_from_db
     write_settings
 }
 
 usage() {
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -472,7 +564,7 @@ case ${1:-} in
     cashier) shift; cmd_cashier "$@" ;;
     test)    cmd_test ;;
     bench)   cmd_bench ;;
-    db)      install_packages; setup_db ;;
+    db)      install_packages; database_step ;;
     build)   install_packages; build; install_styles build ;;
     stop)    stop_server ;;
     resetdb) cmd_resetdb ;;

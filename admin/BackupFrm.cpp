@@ -82,7 +82,9 @@ bool TBackupFrm::IsLiveDataFile(const QString &fileName)
 void TBackupFrm::atBackupExecute()
 {
     CheckLiveFiles();
-    QString fileName = Dialogs::saveFileName(QStringLiteral("备份数据"), PairFilter, {}, this);
+    // The program asks its own question about an existing file, so the dialog asks none.
+    QString fileName = Dialogs::saveFileName(QStringLiteral("备份数据"), PairFilter, {}, this,
+                                             DialogService::Overwrite::CallerAsks);
     if (fileName.isEmpty())
         return;
     fileName = withDataExtension(fileName);

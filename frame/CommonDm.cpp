@@ -5,8 +5,6 @@
 #include "frame/Public.h"
 #include "platform/Settings.h"
 
-#include <QSysInfo>
-
 TCommonDm *CommonDm = nullptr;
 
 TCommonDm::TCommonDm(QObject *parent) : QObject(parent)
@@ -25,14 +23,12 @@ TCommonDm::~TCommonDm()
 
 QString TCommonDm::LocalComputerName()
 {
-    return QSysInfo::machineHostName().left(255);
+    return Settings::localComputerName();
 }
 
 QString TCommonDm::ReadServerName()
 {
-    if (!Settings::contains(Settings::ServerNameKey))
-        Settings::setMachineValue(Settings::ServerNameKey, LocalComputerName());
-    return Settings::value(Settings::ServerNameKey).toString();
+    return Settings::readServerName();
 }
 
 void TCommonDm::DataModuleCreate()

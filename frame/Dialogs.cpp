@@ -1,10 +1,10 @@
 #include "frame/Dialogs.h"
 
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QInputDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -15,11 +15,9 @@ public:
     Answer message(QWidget *owner, const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override
     {
-        QMessageBox box(toIcon(icon), caption, text, toButtons(buttons), owner);
-        if (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel)
-            box.setDefaultButton(QMessageBox::Yes);
-        fitTitle(box);
-        switch (box.exec()) {
+        const bool question = buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel;
+        switch (showMessageBox(owner, toIcon(icon), caption, text, toButtons(buttons),
+                               question ? QMessageBox::Yes : QMessageBox::NoButton)) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
         case QMessageBox::Cancel: return Answer::Cancel;
@@ -41,31 +39,20 @@ public:
     QString openFileName(QWidget *owner, const QString &caption, const QString &directory,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(owner, caption, directory, filter);
+        return runFileDialog(owner, QFileDialog::AcceptOpen, caption, directory, filter);
     }
 
     QString saveFileName(QWidget *owner, const QString &caption, const QString &directory,
-                         const QString &filter) override
+                         const QString &filter, Overwrite overwrite) override
     {
-        return QFileDialog::getSaveFileName(owner, caption, directory, filter);
+        const QFileDialog::Options options =
+            overwrite == Overwrite::CallerAsks ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+        return runFileDialog(owner, QFileDialog::AcceptSave, caption, directory, filter, options);
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
 
 private:
-    // A short text makes a box narrower than its caption, which the window manager then cuts
-    // ("Velm… 银系统"): the box is made wide enough for the caption and the frame's buttons.
-    static void fitTitle(QMessageBox &box)
-    {
-        constexpr int FrameButtons = 140;
-        QFont bold = box.font();
-        bold.setBold(true);
-        const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + FrameButtons;
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
-                          1, grid->columnCount());
-    }
-
     static QMessageBox::Icon toIcon(Icon icon)
     {
         switch (icon) {
@@ -142,9 +129,10 @@ QString openFileName(const QString &caption, const QString &filter, const QStrin
     return service().openFileName(owner, caption, directory, filter);
 }
 
-QString saveFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner)
+QString saveFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner,
+                     DialogService::Overwrite overwrite)
 {
-    return service().saveFileName(owner, caption, directory, filter);
+    return service().saveFileName(owner, caption, directory, filter, overwrite);
 }
 
 bool openUrl(const QUrl &url) { return service().openUrl(url); }

@@ -16,6 +16,8 @@ public:
     enum class Icon { None, Information, Warning, Error, Question };
     enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
     enum class Answer { Ok, Cancel, Yes, No };
+    // Whether the save dialog itself asks before an existing file is chosen, or its caller does.
+    enum class Overwrite { Confirm, CallerAsks };
 
     virtual ~DialogService() = default;
 
@@ -26,7 +28,7 @@ public:
     virtual QString openFileName(QWidget *owner, const QString &caption, const QString &directory,
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *owner, const QString &caption, const QString &directory,
-                                 const QString &filter) = 0;
+                                 const QString &filter, Overwrite overwrite) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
 };
 
@@ -48,7 +50,8 @@ std::optional<QString> input(const QString &caption, const QString &prompt,
 QString openFileName(const QString &caption, const QString &filter, const QString &directory = {},
                      QWidget *owner = nullptr);
 QString saveFileName(const QString &caption, const QString &filter, const QString &directory = {},
-                     QWidget *owner = nullptr);
+                     QWidget *owner = nullptr,
+                     DialogService::Overwrite overwrite = DialogService::Overwrite::Confirm);
 bool openUrl(const QUrl &url);
 
 } // namespace Dialogs

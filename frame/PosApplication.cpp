@@ -15,11 +15,14 @@ QString &programTitleText()
 
 } // namespace
 
-PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv)
+PosApplication::PosApplication(int &argc, char **argv) : GuardedApplication(argc, argv)
 {
     loadQtTranslations();
     UiHooks::setErrorReporter(&PosApplication::showError);
     UiHooks::setNotifier([](const QString &text, QWidget *owner) { Dialogs::info(text, owner); });
+    UiHooks::setAsker([](const QString &text, const QString &caption, QWidget *owner) {
+        return Dialogs::ask(text, caption, owner);
+    });
     UiHooks::setFileChoosers(
         [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
             return Dialogs::openFileName(caption, filter, directory, owner);
@@ -27,18 +30,6 @@ PosApplication::PosApplication(int &argc, char **argv) : QApplication(argc, argv
         [](const QString &caption, const QString &filter, const QString &directory, QWidget *owner) {
             return Dialogs::saveFileName(caption, filter, directory, owner);
         });
-}
-
-bool PosApplication::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        showError(error);
-    } catch (...) {
-        showError(AppException(QStringLiteral("发生了未知错误！")));
-    }
-    return false;
 }
 
 void PosApplication::showError(const std::exception &error)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QApplication>
+#include "platform/GuardedApplication.h"
 
 #include <exception>
 #include <functional>
 
-// The application object of the programs: no exception ever crosses Qt's event loop; an error
-// raised by a handler is shown in the error box and the action ends. Qt's own dialog texts are
-// Chinese from the start (loadQtTranslations).
-class PosApplication : public QApplication
+// The application object of the programs: an error raised by a handler is shown in the error
+// box and the action ends (GuardedApplication). Qt's own dialog texts and formats are Chinese
+// from the start (loadQtTranslations).
+class PosApplication : public GuardedApplication
 {
     Q_OBJECT
 public:
@@ -18,8 +18,6 @@ public:
     // application display name, which the window system would append to every window title.
     static void setProgramTitle(const QString &title);
     static QString programTitle();
-
-    bool notify(QObject *receiver, QEvent *event) override;
 
     // Shows the message of an error in the application's error box.
     static void showError(const std::exception &error);

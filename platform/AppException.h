@@ -37,11 +37,8 @@ public:
     // A failure of a statement by its SQLSTATE: refused ones keep the server's text.
     DbException(Kind kind, const QString &serverText, const QString &sqlState = {}, const QString &constraint = {})
         : DbException(kind == Kind::Refused ? serverText : messageOf(kind), kind, serverText, sqlState, constraint) {}
-    // The connection could not be made: the driver's own text is what the user sees.
-    static DbException connectFailed(const QString &driverText)
-    {
-        return DbException(driverText, Kind::ServerGone, driverText);
-    }
+    // The connection could not be made: the user reads what failed, then the driver's own text.
+    static DbException connectFailed(const QString &driverText);
 
     Kind kind() const { return m_kind; }
     const QString &sqlState() const { return m_sqlState; }

@@ -1,6 +1,7 @@
 #include "platform/Connection.h"
 
 #include "platform/AppException.h"
+#include "platform/ErrorText.h"
 #include "platform/SqlLiteral.h"
 
 #include <QSysInfo>
@@ -111,6 +112,11 @@ struct Connection::Result
     // The result, or its failure raised as what it is.
     Result check(const pg_conn *conn);
 };
+
+DbException DbException::connectFailed(const QString &driverText)
+{
+    return DbException(ErrorText::explained(driverText), Kind::ServerGone, driverText);
+}
 
 ConnectionParams ConnectionParams::fromServerName(const QString &serverName, const QString &database,
                                                   const QString &user, const QString &password)

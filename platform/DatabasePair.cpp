@@ -1,6 +1,7 @@
 #include "platform/DatabasePair.h"
 
 #include "platform/AppException.h"
+#include "platform/ErrorText.h"
 #include "platform/ProgramDir.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
@@ -33,7 +34,14 @@ struct FileDigest
     qint64 size = -1;
     QByteArray sha256;
 };
-using Manifest = FileDigest;
+
+struct Manifest : FileDigest
+{
+    // The archive is a freshly made, empty database (the set-up script's starter pair).
+    bool empty = false;
+    // The database that was made from the pair (its oid), which may write over it again.
+    QByteArray attached;
+};
 
 FileDigest digestOf(const QString &path)
 {
@@ -66,6 +74,8 @@ std::optional<Manifest> readManifest(const QString &path)
     manifest.sha256 = fields["sha256"].toLower();
     if (!sizeOk || manifest.sha256.size() != 64)
         return std::nullopt;
+    manifest.empty = fields["empty"] == "1";
+    manifest.attached = fields["attached"];
     return manifest;
 }
 
@@ -179,7 +189,8 @@ void runTool(const QString &name, const QStringList &arguments, const Connection
         throw AppException(failure + QStringLiteral("：不能启动") + name);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString said = lastLines(process.readAllStandardError());
-        throw AppException(failure + QStringLiteral("：") + (said.isEmpty() ? name + QStringLiteral("异常结束") : said));
+        throw AppException(failure + QStringLiteral("：")
+                           + (said.isEmpty() ? name + QStringLiteral("异常结束") : ErrorText::explained(said)));
     }
 }
 
@@ -286,8 +297,8 @@ void whileClosed(Connection &maint, const QString &name, const std::function<voi
     }
 }
 
-// The restored copy takes the database's name in one transaction, with the database closed to
-// sessions around the swap.
+// The restored copy takes the database's name in one transaction. The database is closed to
+// new sessions already; any session still left is ended first.
 void swapIn(Connection &maint, const QString &restored, const QString &target)
 {
     if (!databaseExists(maint, target)) {
@@ -295,13 +306,67 @@ void swapIn(Connection &maint, const QString &restored, const QString &target)
         return;
     }
     const QString replaced = scratchName(target, QStringLiteral("replaced"));
-    whileClosed(maint, target, [&] {
-        maint.runInTransaction([&] {
-            rename(maint, target, replaced);
-            rename(maint, restored, target);
-        });
+    closeToSessions(maint, target);
+    maint.runInTransaction([&] {
+        rename(maint, target, replaced);
+        rename(maint, restored, target);
     });
     dropQuietly(maint, replaced);
+}
+
+// Restores the pair into a new database `restored` and swaps it in; nothing is left of it
+// when a step fails.
+void restoreAndSwap(Connection &maint, const ConnectionParams &db, const DatabasePair &pair, const QString &restored,
+                    const ProgressReport &report, const QString &failure)
+{
+    maint.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(Sql::identifier(restored)));
+    try {
+        report(QStringLiteral("正在恢复数据……"));
+        ConnectionParams into = db;
+        into.database = restored;
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("--no-password"), QStringLiteral("--dbname=") + restored,
+                 QFileInfo(pair.dataFile()).absoluteFilePath()},
+                into, failure);
+        report(QStringLiteral("正在替换数据库……"));
+        swapIn(maint, restored, db.database);
+    } catch (...) {
+        dropQuietly(maint, restored);
+        throw;
+    }
+}
+
+QByteArray databaseOid(Connection &maint, const QString &name)
+{
+    const RecordsetPtr rows = maint.query(QStringLiteral("select oid from pg_database where datname = ") + Sql::quoted(name));
+    return rows->isEmpty() ? QByteArray() : rows->value(0).toString().toLatin1();
+}
+
+// The manifest names the database made from the pair. Only a hint for a later detach (which
+// asks before it writes over a pair it cannot place), so a folder that cannot be written is
+// no failure of the attach.
+void recordAttached(Connection &maint, const QString &database, const DatabasePair &pair)
+{
+    QFile manifest(pair.logFile());
+    if (!manifest.open(QIODevice::ReadOnly))
+        return;
+    QByteArray text;
+    for (const QByteArray &line : manifest.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("attached="))
+            text += line + '\n';
+    }
+    text += "attached=" + databaseOid(maint, database) + '\n';
+    ScratchFile rewritten(pair.logFile());
+    QFile file(rewritten.path());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
+        return;
+    file.close();
+    try {
+        rewritten.moveTo(pair.logFile());
+    } catch (const AppException &) {
+        // Left as it was: the detach will ask.
+    }
 }
 
 // The archive goes to temporary files, is verified and only then renamed into place.
@@ -312,7 +377,7 @@ void writePair(Connection &maint, const ConnectionParams &db, const QString &sho
     try {
         version = serverVersion(maint);
     } catch (const DbException &error) {
-        throw AppException(failure + QStringLiteral("：") + error.message());
+        throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
     ScratchFile data(pair.dataFile());
     ScratchFile log(pair.logFile());
@@ -383,7 +448,7 @@ void backup(const ConnectionParams &db, const DatabasePair &pair, const Progress
     try {
         open(maint, maintenance(db));
     } catch (const DbException &error) {
-        throw AppException(failure + QStringLiteral("：") + error.message());
+        throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
     writePair(maint, db, db.database, pair, reporter(progress), failure);
 }
@@ -399,28 +464,35 @@ void restore(const ConnectionParams &db, const DatabasePair &pair, const Progres
     const QString restored = scratchName(db.database, QStringLiteral("restoring"));
     try {
         open(maint, maintenance(db));
-        maint.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(Sql::identifier(restored)));
+        const bool replacing = databaseExists(maint, db.database);
+        const auto work = [&] { restoreAndSwap(maint, db, pair, restored, report, failure); };
+        // Closed to the tills for the whole run, as for a detach: what they store meanwhile fails
+        // visibly and goes into the restored database later, never into the one being replaced.
+        if (replacing)
+            whileClosed(maint, db.database, work);
+        else
+            work();
+        if (!replacing)
+            recordAttached(maint, db.database, pair);
     } catch (const DbException &error) {
-        throw AppException(failure + QStringLiteral("：") + error.message());
+        throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
-    try {
-        report(QStringLiteral("正在恢复数据……"));
-        ConnectionParams into = db;
-        into.database = restored;
-        runTool(QStringLiteral("pg_restore"),
-                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                 QStringLiteral("--no-password"), QStringLiteral("--dbname=") + restored,
-                 QFileInfo(pair.dataFile()).absoluteFilePath()},
-                into, failure);
-        report(QStringLiteral("正在替换数据库……"));
-        swapIn(maint, restored, db.database);
-    } catch (const DbException &error) {
-        dropQuietly(maint, restored);
-        throw AppException(failure + QStringLiteral("：") + error.message());
-    } catch (...) {
-        dropQuietly(maint, restored);
-        throw;
-    }
+}
+
+bool holdsOtherData(const ConnectionParams &db, const DatabasePair &pair)
+{
+    if (!QFileInfo::exists(pair.dataFile()) && !QFileInfo::exists(pair.logFile()))
+        return false;
+    const std::optional<Manifest> manifest = readManifest(pair.logFile());
+    const FileDigest digest = digestOf(pair.dataFile());
+    if (!manifest || digest.size != manifest->size || digest.sha256 != manifest->sha256)
+        return true;
+    if (manifest->empty)
+        return false;
+    Connection maint;
+    open(maint, maintenance(db));
+    const QByteArray oid = databaseOid(maint, db.database);
+    return !oid.isEmpty() && manifest->attached != oid;
 }
 
 void detach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
@@ -435,7 +507,7 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
         // Under another name nobody reaches it, so nothing is written after the archive's moment.
         whileClosed(maint, db.database, [&] { rename(maint, db.database, detaching); });
     } catch (const DbException &error) {
-        throw AppException(failure + QStringLiteral("：") + error.message());
+        throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
     try {
         allowConnections(maint, detaching, true);
@@ -453,7 +525,7 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
         }
         const auto *dbError = dynamic_cast<const DbException *>(&error);
         if (dbError)
-            throw AppException(failure + QStringLiteral("：") + dbError->message());
+            throw AppException(failure + QStringLiteral("：") + ErrorText::explained(dbError->message()));
         throw;
     }
 }

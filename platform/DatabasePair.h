@@ -15,6 +15,8 @@
 //   server=<server version>
 //   database=<name of the database dumped>
 //   time=<yyyy-MM-ddTHH:mm:ss>
+//   empty=1                       optional: an empty database, as the set-up script makes it
+//   attached=<oid>                optional: the database made from the pair (attach)
 //
 // A pair is valid only when both files exist and the manifest matches the archive.
 class DatabasePair
@@ -56,11 +58,16 @@ namespace DatabaseTools {
 void backup(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
 // Verifies the pair before anything changes, restores it into a new database under a temporary
-// name and, only when that succeeded, swaps it in for the database in one transaction, with
-// connections to it refused and its sessions ended around the swap (allowed again also after a
-// failure). A database that does not exist yet is simply made from the pair (attach).
-// Any failure leaves the database as it was.
+// name and, only when that succeeded, swaps it in for the database in one transaction. The
+// database is closed to new sessions and its sessions are ended for the whole run (allowed
+// again after a failure), so nothing is stored into it that the swap would take away.
+// A database that does not exist yet is simply made from the pair (attach), and the pair's
+// manifest then names it ("attached=<oid>"). Any failure leaves the database as it was.
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
+
+// Whether the pair holds data that writing `db` into it would lose: its files are there and
+// they are neither an empty starter pair ("empty=1") nor the pair `db` was attached from.
+bool holdsOtherData(const ConnectionParams &db, const DatabasePair &pair);
 
 // Writes the database into the pair and takes it off the server. It is closed to sessions and
 // renamed first, so nothing is written after the archive's moment; a failure leaves it in place.

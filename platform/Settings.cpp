@@ -1,8 +1,12 @@
 #include "platform/Settings.h"
 
+#include "platform/AppException.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 #include <memory>
 
 namespace {
@@ -28,10 +32,22 @@ bool writeTo(QSettings &settings, const QString &key, const QVariant &value)
     return settings.status() == QSettings::NoError;
 }
 
-// QSettings reports no error when the folder of a new file cannot be made, so look first.
-bool mayWriteSystemFile()
+QString whyNotWritten(const QSettings &settings)
 {
-    const QFileInfo file(Settings::systemFileName());
+    const QFileInfo file(settings.fileName());
+    if (settings.status() == QSettings::FormatError)
+        return QStringLiteral("文件格式不正确");
+    if (file.isDir())
+        return QStringLiteral("该位置已有同名的文件夹");
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return QStringLiteral("文件夹%1不存在且无法创建").arg(QDir::toNativeSeparators(file.absolutePath()));
+    return QStringLiteral("没有写入权限");
+}
+
+// QSettings reports no error when the folder of a new file cannot be made, so look first.
+bool mayWrite(const QString &fileName)
+{
+    const QFileInfo file(fileName);
     if (file.exists())
         return file.isWritable();
     return QDir().mkpath(file.absolutePath()) && QFileInfo(file.absolutePath()).isWritable();
@@ -66,18 +82,39 @@ QVariant value(const QString &key, const QVariant &defaultValue)
 
 void setValue(const QString &key, const QVariant &value)
 {
-    writeTo(*userStore(), key, value);
+    auto user = userStore();
+    if (!mayWrite(user->fileName()) || !writeTo(*user, key, value))
+        throw AppException(QStringLiteral("保存设置失败：不能写入文件%1（%2）！")
+                               .arg(QDir::toNativeSeparators(user->fileName()), whyNotWritten(*user)));
+    QFile::setPermissions(user->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void setMachineValue(const QString &key, const QVariant &value)
 {
-    if (mayWriteSystemFile() && writeTo(*systemStore(), key, value)) {
+    if (mayWrite(systemFileName()) && writeTo(*systemStore(), key, value)) {
         auto user = userStore();
         user->remove(key);
         user->sync();
         return;
     }
     setValue(key, value);
+}
+
+QString localComputerName()
+{
+    return QSysInfo::machineHostName().left(255);
+}
+
+QString readServerName()
+{
+    if (!contains(ServerNameKey)) {
+        try {
+            setMachineValue(ServerNameKey, localComputerName());
+        } catch (const AppException &) {
+            return localComputerName();
+        }
+    }
+    return value(ServerNameKey).toString();
 }
 
 QString dbUserName()

@@ -8,6 +8,7 @@ struct Hooks
 {
     UiHooks::ErrorReporter reportError;
     UiHooks::Notifier notify;
+    UiHooks::Asker ask;
     UiHooks::FileChooser openFileName;
     UiHooks::FileChooser saveFileName;
 };
@@ -25,6 +26,8 @@ namespace UiHooks {
 void setErrorReporter(ErrorReporter reporter) { hooks().reportError = std::move(reporter); }
 
 void setNotifier(Notifier notifier) { hooks().notify = std::move(notifier); }
+
+void setAsker(Asker asker) { hooks().ask = std::move(asker); }
 
 void setFileChoosers(FileChooser open, FileChooser save)
 {
@@ -46,6 +49,11 @@ void notify(const QString &text, QWidget *owner)
         hooks().notify(text, owner);
     else
         std::printf("%s\n", text.toLocal8Bit().constData());
+}
+
+bool ask(const QString &text, const QString &caption, QWidget *owner)
+{
+    return hooks().ask && hooks().ask(text, caption, owner);
 }
 
 QString openFileName(const QString &caption, const QString &filter, const QString &directory, QWidget *owner)

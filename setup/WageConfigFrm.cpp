@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSysInfo>
 #include <QVBoxLayout>
 
 TWageConfigFrm *WageConfigFrm = nullptr;
@@ -21,6 +20,8 @@ TWageConfigFrm *WageConfigFrm = nullptr;
 namespace {
 
 const QString Success = QStringLiteral("连接数据库成功！");
+const QString OtherDataQuestion =
+    QStringLiteral("数据库文件velmarERP_Data.MDF中保存着另一个数据库的数据，断开将用当前数据库覆盖它。是否继续？");
 
 } // namespace
 
@@ -83,16 +84,15 @@ void TWageConfigFrm::upperCaseTyped(const QString &text)
 
 QString TWageConfigFrm::LocalComputerName()
 {
-    return QSysInfo::machineHostName().left(255);
+    return Settings::localComputerName();
 }
 
 QString TWageConfigFrm::ReadServerName()
 {
-    if (!Settings::contains(Settings::ServerNameKey))
-        Settings::setMachineValue(Settings::ServerNameKey, LocalComputerName());
-    return Settings::value(Settings::ServerNameKey).toString();
+    return Settings::readServerName();
 }
 
+// A name that could not be stored raises the reason (the file and why).
 void TWageConfigFrm::WriteServerName(const QString &name)
 {
     Settings::setMachineValue(Settings::ServerNameKey, name);
@@ -157,8 +157,9 @@ void TWageConfigFrm::btnConnectClick()
             throw AppException(failure);
         attach(name);
     }
-    UiHooks::notify(Success, this);
+    // Success is told only once the name is stored.
     WriteServerName(name);
+    UiHooks::notify(Success, this);
 }
 
 void TWageConfigFrm::attach(const QString &name)
@@ -180,6 +181,9 @@ void TWageConfigFrm::btnDisconnectClick()
         throw AppException(QStringLiteral("数据库服务器不在本地计算机，不允许进行断开操作"));
     const QString name = edtComputerName->text();
     openServer(name);
+    if (DatabaseTools::holdsOtherData(shopDatabase(name), DatabasePair::shopFiles())
+        && !UiHooks::ask(OtherDataQuestion, QStringLiteral("确认"), this))
+        return;
     // The database goes into the files beside the tool first, verified; only then off the server.
     runLongWork([this, &name] {
         DatabaseTools::detach(shopDatabase(name), DatabasePair::shopFiles(),

@@ -8,7 +8,15 @@
 -- A small year (velmar.bench_divisor set to 100 by the caller) has a hundredth of the
 -- materials, orders, documents, payments and cash entries.
 
-set session_replication_role = replica;     -- no triggers while the year is laid down
+-- No triggers while the year is laid down: the owner switches its tables' own triggers off
+-- (the programs' role is no superuser, so session_replication_role is not its to set).
+do $$
+declare t record;
+begin
+    for t in select distinct event_object_table as name from information_schema.triggers where trigger_schema = 'public' loop
+        execute format('alter table %I disable trigger user', t.name);
+    end loop;
+end $$;
 set synchronous_commit = off;
 
 do $$
@@ -238,4 +246,10 @@ select Customer_ID, Code_Type, Month, sum(Amount)
  group by Customer_ID, Code_Type, Month
 having sum(Amount) <> 0;
 
-set session_replication_role = origin;
+do $$
+declare t record;
+begin
+    for t in select distinct event_object_table as name from information_schema.triggers where trigger_schema = 'public' loop
+        execute format('alter table %I enable trigger user', t.name);
+    end loop;
+end $$;

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <atomic>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -279,6 +280,9 @@ TEST_F(BackupTest, AnExistingBackupIsReplacedOnlyWhenTheUserSaysSo)
     dialogs().answerNo();
     run(&TBackupFrm::atBackupExecute);
     EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("备份文件已存在，是否覆盖原来的文件？")});
+    // Asked once: the save dialog leaves the question to the program.
+    ASSERT_EQ(dialogs().records().front().kind, QStringLiteral("save"));
+    EXPECT_EQ(dialogs().records().front().overwrite, DialogService::Overwrite::CallerAsks);
     QFile kept(backupFile("old.LDF"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), oldManifest);
@@ -382,4 +386,39 @@ TEST_F(BackupTest, WhileTheWorkRunsTheWindowAnswersButItsActionsAndClosingWait)
     EXPECT_TRUE(seen.stayedOpen);
     EXPECT_FALSE(window().pbProgress->isVisible());
     EXPECT_TRUE(window().atBackup->isEnabled() && window().atClose->isEnabled());
+}
+
+// A till that stores while a restore runs is refused at once, whether its session was open
+// before or it connects meanwhile, so its sale stays on its screen for another try. Whatever a
+// till was told was stored is in the restored database: nothing acknowledged goes missing.
+TEST_F(BackupTest, AStoreDuringARestoreIsRefusedOrKeptNeverAcknowledgedAndLost)
+{
+    backup(backupFile("before.MDF"));
+    auto openTill = session();
+    openTill->query(QStringLiteral("select 1"));
+    std::vector<std::unique_ptr<Connection>> tills;
+    tills.push_back(std::move(openTill));
+    tills.push_back(session());
+    int acknowledged = 0;
+    int refused = 0;
+    const auto storeDuringRestore = [&](const QString &step) {
+        if (step != QStringLiteral("正在恢复数据……"))
+            return;
+        for (auto &till : tills) {
+            try {
+                till->execute(QStringLiteral("insert into Company(Company_Name) values('恢复时的销售')"));
+                ++acknowledged;
+            } catch (const DbException &) {
+                ++refused;
+            }
+        }
+    };
+    DatabaseTools::restore(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(backupFile("before.MDF")),
+                           storeDuringRestore);
+    EXPECT_EQ(acknowledged + refused, 2);
+    EXPECT_EQ(read(QStringLiteral("select count(*) from Company where Company_Name = '恢复时的销售'")).toInt(), acknowledged);
+    EXPECT_EQ(refused, 2);
+    EXPECT_TRUE(databaseAcceptsConnections());
+    tills.front()->execute(QStringLiteral("insert into Company(Company_Name) values('恢复后的销售')"));   // back to work
+    EXPECT_EQ(read(QStringLiteral("select count(*) from Company where Company_Name = '恢复后的销售'")).toInt(), 1);
 }

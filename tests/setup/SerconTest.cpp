@@ -7,7 +7,9 @@
 #include "platform/SqlLiteral.h"
 #include "setup/WageConfigFrm.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -15,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <iostream>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -247,4 +252,161 @@ TEST(MachineSettingsTest, TheUsersValueComesFirstAndTheComputersIsWrittenWhereIt
     qputenv("POS_SYSTEM_CONFIG_DIR", systemDir);
     QFile::remove(Settings::fileName());
     QFile::remove(Settings::systemFileName());
+}
+
+namespace {
+
+// The set-up script's database step, as `./velmar.sh db` and the programs' start run it, on the
+// test's server, with the test's database as the shop's and its program folder.
+class SerconScriptTest : public SerconTest
+{
+protected:
+    // The script's exit code; its output goes to the test's log.
+    int runScriptDb()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELMAR_PG_PORT", port());
+        env.insert("VELMAR_DB_USER", TestDatabase::user());
+        env.insert("VELMAR_DB_PASSWORD", TestDatabase::password());
+        env.insert("VELMAR_DB_NAME", databaseName());
+        env.insert("VELMAR_PROGRAM_DIR", m_toolDir.path());
+        env.insert("XDG_CONFIG_HOME", m_scriptConfig.path());
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QStringLiteral("bash"), {QStringLiteral(VELMAR_SOURCE_DIR "/velmar.sh"), QStringLiteral("db")});
+        if (!script.waitForFinished(300000))
+            return -1;
+        std::cout << script.readAll().toStdString();
+        return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    }
+
+    QTemporaryDir m_scriptConfig;
+};
+
+} // namespace
+
+// 断开, then the script's database step, then 连接: the script attaches the shop's files rather
+// than making an empty database, so the data is back, and the next 断开 keeps it.
+TEST_F(SerconScriptTest, TheScriptAttachesTheFilesADetachLeftAndNeverMakesAnEmptyShop)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    exec("insert into Unit(Unit_Name) values('箱')");
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    ASSERT_FALSE(exists(databaseName()));
+
+    ASSERT_EQ(runScriptDb(), 0);
+    ASSERT_TRUE(exists(databaseName()));
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));
+    EXPECT_EQ(count("Unit"), 1);
+
+    dialogs().clear();
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+
+    // The database made from the files writes over them without a question.
+    dialogs().clear();
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("已断开与数据库的连接！")});
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));
+    EXPECT_EQ(count("Unit"), 1);
+}
+
+// Files that do not vouch for themselves are never replaced by an empty database: the script
+// stops and makes nothing.
+TEST_F(SerconScriptTest, DamagedFilesStopTheScriptAndNothingIsMade)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    QFile data(toolFile("velmarERP_Data.MDF"));
+    ASSERT_TRUE(data.open(QIODevice::Append));
+    data.write("x");
+    data.close();
+    EXPECT_NE(runScriptDb(), 0);
+    EXPECT_FALSE(exists(databaseName()));
+}
+
+// A database that was not made from the files beside the tool (here: made afresh while they
+// held a detached shop) writes over them only when the user says so.
+TEST_F(SerconTest, DetachingOverAnotherDatabasesFilesAsksFirst)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    const QByteArray shopsFiles = [&] {
+        QFile f(toolFile("velmarERP_Data.MDF"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Connection admin;
+    admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
+    admin.execute(QStringLiteral("create database %1 template template0").arg(databaseName()));
+
+    const QString question =
+        QStringLiteral("数据库文件velmarERP_Data.MDF中保存着另一个数据库的数据，断开将用当前数据库覆盖它。是否继续？");
+    dialogs().clear();
+    dialogs().answerNo();
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), QStringList{question});
+    EXPECT_TRUE(exists(databaseName()));
+    QFile kept(toolFile("velmarERP_Data.MDF"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), shopsFiles);
+
+    dialogs().clear();
+    dialogs().answerYes();
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), (QStringList{question, QStringLiteral("已断开与数据库的连接！")}));
+    EXPECT_FALSE(exists(databaseName()));
+}
+
+// Unknown and unreachable servers are told in words a shop worker reads, with the client's text
+// after them; nothing is recorded.
+TEST_F(SerconTest, ConnectionFailuresAreToldInChinese)
+{
+    const struct
+    {
+        QString serverName;
+        QString lead;
+    } cases[] = {
+        {QStringLiteral("NOSUCHHOST"), QStringLiteral("找不到数据库服务器：服务器名称无法识别。\ncould not translate host name")},
+        {QStringLiteral(".\\1"), QStringLiteral("数据库服务器未运行或无法访问。\nconnection to server at")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serverName.toStdString());
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, c.serverName);
+        ASSERT_EQ(dialogs().texts().size(), 1);
+        EXPECT_TRUE(dialogs().lastText().startsWith(c.lead)) << dialogs().lastText().toStdString();
+        EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());
+    }
+}
+
+// A value that cannot be stored is an error that names the file and why; the user's file,
+// which may hold the password, is readable by its owner alone.
+TEST(MachineSettingsTest, AValueNotStoredIsReportedAndTheUsersFileIsItsOwnersAlone)
+{
+    const QByteArray systemDir = qgetenv("POS_SYSTEM_CONFIG_DIR");
+    QFile::remove(Settings::fileName());
+    Settings::setValue(Settings::DbPasswordKey, "secret");
+    EXPECT_EQ(QFileInfo(Settings::fileName()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    QFile::remove(Settings::fileName());
+
+    // A folder stands where the user's file belongs; the computer's folder cannot be made.
+    ASSERT_TRUE(QDir().mkpath(Settings::fileName()));
+    qputenv("POS_SYSTEM_CONFIG_DIR", "/dev/null/velmar");
+    const QString failure = QStringLiteral("保存设置失败：不能写入文件") + Settings::fileName();
+    for (const auto &store : std::vector<std::function<void()>>{
+             [] { Settings::setValue(Settings::ServerNameKey, "SHOP"); },
+             [] { Settings::setMachineValue(Settings::ServerNameKey, "SHOP"); }}) {
+        try {
+            store();
+            ADD_FAILURE() << "reported stored";
+        } catch (const AppException &error) {
+            EXPECT_TRUE(error.message().startsWith(failure)) << error.message().toStdString();
+        }
+    }
+    QDir(Settings::fileName()).removeRecursively();
+    qputenv("POS_SYSTEM_CONFIG_DIR", systemDir);
 }

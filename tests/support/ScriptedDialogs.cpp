@@ -56,9 +56,10 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const Q
     return take(QStringLiteral("open file dialog")).toString();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &, const QString &filter)
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &, const QString &filter,
+                                      Overwrite overwrite)
 {
-    m_records.push_back({QStringLiteral("save"), caption, filter, Icon::None});
+    m_records.push_back({QStringLiteral("save"), caption, filter, Icon::None, overwrite});
     return take(QStringLiteral("save file dialog")).toString();
 }
 

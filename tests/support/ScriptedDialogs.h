@@ -19,6 +19,7 @@ public:
         QString caption;
         QString text;
         Icon icon = Icon::None;
+        Overwrite overwrite = Overwrite::Confirm;   // of a save dialog
     };
 
     // Queue answers, taken in order by the questions, inputs and file dialogs that follow.
@@ -43,7 +44,7 @@ public:
     QString openFileName(QWidget *owner, const QString &caption, const QString &directory,
                          const QString &filter) override;
     QString saveFileName(QWidget *owner, const QString &caption, const QString &directory,
-                         const QString &filter) override;
+                         const QString &filter, Overwrite overwrite) override;
     bool openUrl(const QUrl &url) override;
 
 private:
