@@ -136,16 +136,27 @@ create index ix_OperateMst_Owed on OperateMst (Customer_ID, Operate_Date, Flow_N
     where Is_Hung = false and Code_Type in ('GS', 'XF') and not coalesce(Is_Cash, false);
 create index ix_Pay_Customer_Date on Pay (Customer_ID, Pay_Date);
 
--- Current balance of a customer (what the customer owes the shop) or of a provider (what the
--- shop owes the provider): opening balance + posted trade documents - payments.
+-- Current balance of every customer (what the customer owes the shop) and provider (what the
+-- shop owes the provider): opening balance + posted trade documents - payments. The documents
+-- come from their month totals (PartnerMonth), so a list of partners reads a few rows each
+-- instead of every document a partner ever had.
+create or replace view uv_PartnerBalance as
+select c.Customer_ID,
+       coalesce(c.Init_Amount, 0) + coalesce(k.Amount, 0) - coalesce(y.Amount, 0) as Final_Amount
+  from Customer c
+  left join lateral (select sum(k.Amount) as Amount
+                       from PartnerMonth k
+                      where k.Customer_ID = c.Customer_ID and k.Code_Type in ('GS', 'XF')) k on true
+  left join lateral (select sum(y.Amount) as Amount
+                       from Pay y
+                      where y.Customer_ID = c.Customer_ID) y on true;
+
 create or replace function udf_CustomerBalance(p_CustomerID varchar)
 returns numeric
 language sql
 stable
 as $$
-    select coalesce((select Init_Amount from Customer where Customer_ID = p_CustomerID), 0)
-         + coalesce((select sum(Owed_Amount) from uv_PartnerDocument where Customer_ID = p_CustomerID), 0)
-         - coalesce((select sum(Amount) from Pay where Customer_ID = p_CustomerID), 0)
+    select coalesce((select Final_Amount from uv_PartnerBalance where Customer_ID = p_CustomerID), 0)
 $$;
 
 -- The partner's balance before the document: the opening balance, the posted trade documents
@@ -182,8 +193,9 @@ $$;
 
 -- Live providers with their current balance.
 create or replace view uv_Provider as
-select c.*, udf_CustomerBalance(c.Customer_ID) as Final_Amount
+select c.*, b.Final_Amount
   from Customer c
+  join uv_PartnerBalance b on b.Customer_ID = c.Customer_ID
  where c.Customer_Type = '供应商'
    and not coalesce(c.Is_Deleted, false);
 
