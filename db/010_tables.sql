@@ -340,7 +340,8 @@ create table StoreMonth (
     Amount          numeric(19,6) not null default 0,
     constraint uq_StoreMonth unique (Store_ID, Month)
 );
-create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month);
+-- The opening stock of a warehouse reads its months from the index alone.
+create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month) include (Store_ID, Qty, Amount);
 
 -- What each partner's posted non-cash documents of a kind come to per calendar month of
 -- Operate_Date (after the document's discount), kept by triggers on OperateMst and OperateDtl:

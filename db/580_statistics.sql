@@ -218,37 +218,39 @@ as $$
         select coalesce(p_FromDate::date::timestamp, '-infinity') as From_Day,
                coalesce(date_trunc('month', p_FromDate::date), '-infinity') as From_Month,
                coalesce((p_ToDate::date + 1)::timestamp, 'infinity') as End_Day
-    ), opening as (
-        select n.Store_ID, n.Qty, n.Amount
-          from StoreMonth n, bounds b
-         where n.Month < b.From_Month
-           and (p_DeptID is null or n.Department_ID = p_DeptID)
-        union all
-        select v.Store_ID, v.Qty, v.Amount + v.Revalue_Amount
-          from StoreMove v, bounds b
-         where v.Operate_Date >= b.From_Month and v.Operate_Date < b.From_Day
-           and (p_DeptID is null or v.Department_ID = p_DeptID)
-    ), period as (
-        select v.Store_ID, v.Qty, v.Amount, v.Revalue_Amount
-          from StoreMove v, bounds b
-         where v.Operate_Date >= b.From_Day and v.Operate_Date < b.End_Day
-           and (p_DeptID is null or v.Department_ID = p_DeptID)
-    ), figures as (
-        select s.Material_ID, s.Color, s.Spec,
+    ), stock_rows as (
+        -- per stock row first: each is then looked up once instead of hashing every stock row
+        select x.Store_ID,
                sum(x.Init_Qty) as Init_Qty, sum(x.Init_Amount) as Init_Amount,
                sum(x.In_Qty) as In_Qty, sum(x.In_Amount) as In_Amount,
                sum(x.Out_Qty) as Out_Qty, sum(x.Out_Amount) as Out_Amount
-          from (select o.Store_ID, o.Qty as Init_Qty, o.Amount as Init_Amount,
+          from (select n.Store_ID, n.Qty as Init_Qty, n.Amount as Init_Amount,
                        0 as In_Qty, 0 as In_Amount, 0 as Out_Qty, 0 as Out_Amount
-                  from opening o
+                  from StoreMonth n, bounds b
+                 where n.Month < b.From_Month
+                   and (p_DeptID is null or n.Department_ID = p_DeptID)
+                union all
+                select v.Store_ID, v.Qty, v.Amount + v.Revalue_Amount, 0, 0, 0, 0
+                  from StoreMove v, bounds b
+                 where v.Operate_Date >= b.From_Month and v.Operate_Date < b.From_Day
+                   and (p_DeptID is null or v.Department_ID = p_DeptID)
                 union all
                 select v.Store_ID, 0, 0,
                        greatest(v.Qty, 0),
                        case when v.Qty > 0 then v.Amount else 0 end + greatest(v.Revalue_Amount, 0),
                        greatest(-v.Qty, 0),
                        case when v.Qty < 0 then -v.Amount else 0 end + greatest(-v.Revalue_Amount, 0)
-                  from period v) x
-          join Store s on s.Store_ID = x.Store_ID
+                  from StoreMove v, bounds b
+                 where v.Operate_Date >= b.From_Day and v.Operate_Date < b.End_Day
+                   and (p_DeptID is null or v.Department_ID = p_DeptID)) x
+         group by x.Store_ID
+    ), figures as (
+        select s.Material_ID, s.Color, s.Spec,
+               sum(r.Init_Qty) as Init_Qty, sum(r.Init_Amount) as Init_Amount,
+               sum(r.In_Qty) as In_Qty, sum(r.In_Amount) as In_Amount,
+               sum(r.Out_Qty) as Out_Qty, sum(r.Out_Amount) as Out_Amount
+          from stock_rows r
+          join Store s on s.Store_ID = r.Store_ID
          group by s.Material_ID, s.Color, s.Spec
     )
     select t.Material_No, t.Material_Name, f.Color, f.Spec,
