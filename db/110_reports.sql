@@ -1,5 +1,6 @@
 -- Bills: the views and functions the printed documents read. The trade header's balance
--- functions and uv_OperateMst / uv_OperateDtl belong to the documents (300_documents.sql).
+-- functions and uv_OperateMst / uv_OperateDtl belong to the documents (302_partner_balances.sql,
+-- 303_document_windows.sql).
 -- Everything here reads tables only, so it does not depend on the files after it.
 
 -- The customer's own number of a trade document: the original note number typed on it. The

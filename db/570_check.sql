@@ -12,7 +12,7 @@ as $$
       from (select x * power(10::numeric, n) as y) t
 $$;
 
--- Refuses what usp_BaseOperate would not post (udf_PostingRefusal, 300_documents.sql), a
+-- Refuses what usp_BaseOperate would not post (udf_PostingRefusal, 307_posting.sql), a
 -- material counted twice and NaN counts. Locks the stock row of every counted line (warehouse,
 -- material, colour, spec order, as the posting does), takes its quantity as the line's book
 -- quantity and the count less that, to 5 decimals as the windows keep it, as the difference,
