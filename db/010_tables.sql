@@ -149,7 +149,6 @@ create table Member (
     Address         varchar(200),
     Remark          text
 );
-create index ix_Member_Card on Member (Card_No);
 
 -- ---------------------------------------------------------------- materials
 
@@ -200,7 +199,6 @@ create table Material (
     Is_Deleted          boolean default false,
     Material_Type       citext                  -- '原材料' / '产成品'; no window sets it
 );
-create index ix_Material_No on Material (Material_No);
 
 -- ---------------------------------------------------------------- stock documents
 
@@ -417,7 +415,6 @@ create table Pay (
     Creator         citext,
     Create_Time     timestamp(0)
 );
-create index ix_Pay_Customer on Pay (Customer_ID);
 create index ix_Pay_Date on Pay (Pay_Date);
 
 -- Cash income (Direction 1) and outgo (-1); Amount is always positive.

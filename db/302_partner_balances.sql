@@ -1,13 +1,23 @@
 -- Partner balances: computed from the posted trade documents and payments; only the month
 -- totals are stored, kept by triggers.
 
+-- What lines of a document come to after its whole-document discount: the one statement of the
+-- rule that bills, balances, month totals, searches and statistics use.
+create or replace function udf_AfterDiscount(p_Amount numeric, p_Discount numeric)
+returns numeric
+language sql
+immutable parallel safe
+as $$
+    select p_Amount * coalesce(p_Discount, 100) / 100
+$$;
+
 -- Amount of a document after its whole-document discount.
 create or replace function udf_ThisAmount(p_OperateMstID varchar)
 returns numeric
 language sql
 stable
 as $$
-    select coalesce(sum(d.Amount), 0) * coalesce(max(m.Discount), 100) / 100
+    select udf_AfterDiscount(coalesce(sum(d.Amount), 0), max(m.Discount))
       from OperateMst m
       left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
      where m.OperateMst_ID = p_OperateMstID
@@ -24,20 +34,25 @@ as $$
      where m.OperateMst_ID = p_OperateMstID
 $$;
 
--- What stays owed by one posted trade document: its amount after discount. A document paid in
--- cash leaves nothing owing and is left out, so a balance never reads a partner's cash sales
--- (the retail customer's whole history). The lines are summed per document, so a condition on
--- the partner or the date reaches the documents first (ix_OperateMst_Owed).
-create or replace view uv_PartnerDocument as
-select m.OperateMst_ID, m.Customer_ID, m.Operate_Date, m.Flow_No,
-       s.Amount * coalesce(m.Discount, 100) / 100 as Owed_Amount
+-- The posted trade documents with what they come to. The lines are summed per document, so a
+-- condition on the partner or the date reaches the documents first.
+create or replace view uv_TradeDocument as
+select m.OperateMst_ID, m.Customer_ID, m.Code_Type, m.Operate_Date, m.Flow_No,
+       coalesce(m.Is_Cash, false) as Is_Cash, udf_AfterDiscount(s.Amount, m.Discount) as Amount
   from OperateMst m
  cross join lateral (select coalesce(sum(d.Amount), 0) as Amount
                        from OperateDtl d
                       where d.OperateMst_ID = m.OperateMst_ID) s
  where m.Is_Hung = false
-   and m.Code_Type in ('GS', 'XF')
-   and not coalesce(m.Is_Cash, false);
+   and m.Code_Type in ('GS', 'XF');
+
+-- What stays owed by one posted trade document: its amount. A document paid in cash leaves
+-- nothing owing and is left out, so a balance never reads a partner's cash sales (the retail
+-- customer's whole history); ix_OperateMst_Owed holds exactly these documents.
+create or replace view uv_PartnerDocument as
+select t.OperateMst_ID, t.Customer_ID, t.Operate_Date, t.Flow_No, t.Amount as Owed_Amount, t.Code_Type
+  from uv_TradeDocument t
+ where not t.Is_Cash;
 create index ix_OperateMst_Owed on OperateMst (Customer_ID, Operate_Date, Flow_No)
     where Is_Hung = false and Code_Type in ('GS', 'XF') and not coalesce(Is_Cash, false);
 create index ix_Pay_Customer_Date on Pay (Customer_ID, Pay_Date);
@@ -128,11 +143,11 @@ begin
      where d.OperateMst_ID = coalesce(new.OperateMst_ID, old.OperateMst_ID);
     if v_OldCounts then
         perform udf_AddPartnerMonth(old.Customer_ID, old.Code_Type, old.Operate_Date,
-                                    -(v_Lines * coalesce(old.Discount, 100) / 100));
+                                    -udf_AfterDiscount(v_Lines, old.Discount));
     end if;
     if v_NewCounts then
         perform udf_AddPartnerMonth(new.Customer_ID, new.Code_Type, new.Operate_Date,
-                                    v_Lines * coalesce(new.Discount, 100) / 100);
+                                    udf_AfterDiscount(v_Lines, new.Discount));
     end if;
     return null;
 end
@@ -145,13 +160,13 @@ as $$
 begin
     if tg_op in ('UPDATE', 'DELETE') then
         perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
-                                    -(coalesce(old.Amount, 0) * coalesce(m.Discount, 100) / 100))
+                                    -udf_AfterDiscount(coalesce(old.Amount, 0), m.Discount))
            from OperateMst m
           where m.OperateMst_ID = old.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
     end if;
     if tg_op in ('INSERT', 'UPDATE') then
         perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
-                                    coalesce(new.Amount, 0) * coalesce(m.Discount, 100) / 100)
+                                    udf_AfterDiscount(coalesce(new.Amount, 0), m.Discount))
            from OperateMst m
           where m.OperateMst_ID = new.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
     end if;

@@ -10,11 +10,11 @@ create or replace function udf_StatisticsLines(p_CodeType varchar, p_FromDate ti
 returns table (Customer_ID varchar, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
                Qty numeric, Amount numeric, Real_Cost numeric, Std_Cost numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select m.Customer_ID, m.Operate_Type, d.Material_ID, d.Color, d.Spec,
            coalesce(d.Qty, 0),
-           coalesce(d.Amount, 0) * coalesce(m.Discount, 100) / 100,
+           udf_AfterDiscount(coalesce(d.Amount, 0), m.Discount),
            coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0),
            coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)
       from OperateMst m
@@ -29,59 +29,45 @@ $$;
 
 -- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
 -- documents included) and closing balance, so that final = begin + trade - payments; and the
--- real and standard cost of the period's lines. All partners at once: each document of the range
--- is summed once; before the range only the documents that leave something owing (not cash)
--- count, the closed months through PartnerMonth.
+-- real and standard cost of the period's lines. All partners at once. The documents count as
+-- the balances count them (uv_TradeDocument, uv_PartnerDocument): before the range only those
+-- that leave something owing, the closed months through PartnerMonth.
 create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
                                                  p_FromDate timestamp, p_ToDate timestamp)
 returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
                Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric,
                Real_Cost numeric, Std_Cost numeric)
 language sql
-stable
+stable parallel safe
 as $$
-    with cut as (
+    with cut as materialized (
         -- before the range: documents dated before the from-date (and within the to-date)
-        select least(p_FromDate::date, p_ToDate::date + 1) as Cut_Date
-    ), docs as (
-        select m.OperateMst_ID, m.Customer_ID, coalesce(m.Discount, 100) as Discount,
-               coalesce(m.Is_Cash, false) as Is_Cash
-          from OperateMst m
-         where m.Is_Hung = false and m.Code_Type = p_CodeType
-           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
-           and (p_FromDate is null or m.Operate_Date >= p_FromDate::date)
-    ), sums as (
-        select x.Customer_ID, x.Is_Cash,
-               coalesce(sum(d.Amount), 0) * x.Discount / 100 as Amount,
-               sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) as Real_Cost,
-               sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) as Std_Cost
-          from docs x
-          left join OperateDtl d on d.OperateMst_ID = x.OperateMst_ID
-          left join Material t on t.Material_ID = d.Material_ID
-         group by x.OperateMst_ID, x.Customer_ID, x.Is_Cash, x.Discount
-    ), before_docs as (
+        select case when p_FromDate is not null then least(p_FromDate::date, p_ToDate::date + 1) end as Cut_Date
+    ), parts as (
+        select t.Customer_ID, null::numeric as Before_Docs, t.Amount as Trade,
+               case when t.Is_Cash then t.Amount end as Paid, null::numeric as Real_Cost, null::numeric as Std_Cost
+          from uv_TradeDocument t
+         where t.Code_Type = p_CodeType
+           and (p_FromDate is null or t.Operate_Date >= p_FromDate::date)
+           and (p_ToDate is null or t.Operate_Date < p_ToDate::date + 1)
+        union all
+        select l.Customer_ID, null, null, null, l.Real_Cost, l.Std_Cost
+          from udf_StatisticsLines(p_CodeType, p_FromDate, p_ToDate, null) l
+        union all
         -- closed months from PartnerMonth, the cut's own month from its documents
-        select k.Customer_ID, sum(k.Amount) as Amount
+        select k.Customer_ID, k.Amount, null, null, null, null
           from PartnerMonth k, cut
          where k.Code_Type = p_CodeType and k.Month < date_trunc('month', cut.Cut_Date)
-         group by k.Customer_ID
         union all
-        select m.Customer_ID, coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100
-          from OperateMst m
-          join cut on m.Operate_Date >= date_trunc('month', cut.Cut_Date) and m.Operate_Date < cut.Cut_Date
-          left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
-         where m.Is_Hung = false and m.Code_Type = p_CodeType and not coalesce(m.Is_Cash, false)
-         group by m.OperateMst_ID, m.Customer_ID, m.Discount
+        select p.Customer_ID, p.Owed_Amount, null, null, null, null
+          from uv_PartnerDocument p, cut
+         where p.Code_Type = p_CodeType
+           and p.Operate_Date >= date_trunc('month', cut.Cut_Date) and p.Operate_Date < cut.Cut_Date
     ), per as (
-        select u.Customer_ID, sum(u.Before_Docs) as Before_Docs, sum(u.Trade) as Trade, sum(u.Paid) as Paid,
-               sum(u.Real_Cost) as Real_Cost, sum(u.Std_Cost) as Std_Cost
-          from (select s.Customer_ID, null::numeric as Before_Docs, s.Amount as Trade,
-                       case when s.Is_Cash then s.Amount end as Paid, s.Real_Cost, s.Std_Cost
-                  from sums s
-                union all
-                select b.Customer_ID, b.Amount, null, null, null, null
-                  from before_docs b) u
-         group by u.Customer_ID
+        select x.Customer_ID, sum(x.Before_Docs) as Before_Docs, sum(x.Trade) as Trade, sum(x.Paid) as Paid,
+               sum(x.Real_Cost) as Real_Cost, sum(x.Std_Cost) as Std_Cost
+          from parts x
+         group by x.Customer_ID
     ), pays as (
         select y.Customer_ID,
                sum(y.Amount) filter (where p_FromDate is not null and y.Pay_Date < p_FromDate::date) as Before_Pay,
@@ -111,7 +97,7 @@ returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" nume
                "Real_Cost" numeric, "Real_Profit" numeric, "Std_Cost" numeric, "Std_Profit" numeric,
                "Pay_In" numeric, "final_Amount" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount,
            round(p.Real_Cost, 6), round(p.Trade_Amount - p.Real_Cost, 6),
@@ -125,7 +111,7 @@ create or replace function usp_PurchaseProviderTotal(p_FromDate timestamp, p_ToD
 returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" numeric, "Purchase_In" numeric,
                "Pay_Out" numeric, "final_Amount" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount, p.Pay_Amount,
            p.Begin_Amount + p.Trade_Amount - p.Pay_Amount
@@ -133,28 +119,35 @@ as $$
      order by p.Customer_No
 $$;
 
+-- The lines are summed per goods first, so each material is looked up once (limit 1 keeps the
+-- look-up per goods rather than a hash of the whole material table).
 create or replace function usp_SaleProductTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
 returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext, "Unit_Name" citext,
                "Qty" numeric, "Amount" numeric, "Real_Cost" numeric, "Real_Profit" numeric, "Std_Cost" numeric,
                "Std_Profit" numeric)
 language sql
-stable
+stable parallel safe
 as $$
-    select t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name,
-           sum(l.Qty), round(sum(l.Amount), 6), round(sum(l.Real_Cost), 6), round(sum(l.Amount - l.Real_Cost), 6),
-           round(sum(l.Std_Cost), 6), round(sum(l.Amount - l.Std_Cost), 6)
-      from udf_StatisticsLines('XF', p_FromDate, p_ToDate, p_DeptID) l
-      left join Material t on t.Material_ID = l.Material_ID
-      left join Unit u on u.Unit_ID = t.Unit_ID
-     group by l.Material_ID, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name
-     order by t.Material_No, l.Color, l.Spec
+    select t.Material_No, t.Material_Name, g.Color, g.Spec, t.Unit_Name,
+           g.Qty, round(g.Amount, 6), round(g.Real_Cost, 6), round(g.Amount - g.Real_Cost, 6),
+           round(g.Qty * coalesce(t.Std_Price, 0), 6), round(g.Amount - g.Qty * coalesce(t.Std_Price, 0), 6)
+      from (select l.Material_ID, l.Color, l.Spec, sum(l.Qty) as Qty, sum(l.Amount) as Amount,
+                   sum(l.Real_Cost) as Real_Cost
+              from udf_StatisticsLines('XF', p_FromDate, p_ToDate, p_DeptID) l
+             group by l.Material_ID, l.Color, l.Spec) g
+      left join lateral (select t.Material_No, t.Material_Name, u.Unit_Name, t.Std_Price
+                           from Material t
+                           left join Unit u on u.Unit_ID = t.Unit_ID
+                          where t.Material_ID = g.Material_ID
+                          limit 1) t on true
+     order by t.Material_No, g.Color, g.Spec
 $$;
 
 create or replace function usp_PurchaseMaterialTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
 returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext, "Unit_Name" citext,
                "Qty" numeric, "Amount" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name, sum(l.Qty), round(sum(l.Amount), 6)
       from udf_StatisticsLines('GS', p_FromDate, p_ToDate, p_DeptID) l
@@ -170,7 +163,7 @@ create or replace function udf_StoreMoveTotal(p_CodeType varchar, p_FromDate tim
 returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select l.Operate_Type, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name,
            sum(l.Qty), round(sum(l.Real_Cost), 6), round(sum(l.Std_Cost), 6)
@@ -185,7 +178,7 @@ create or replace function usp_StoreInTotal(p_FromDate timestamp, p_ToDate times
 returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select * from udf_StoreMoveTotal('RK', p_FromDate, p_ToDate, p_DeptID)
 $$;
@@ -194,7 +187,7 @@ create or replace function usp_StoreOutTotal(p_FromDate timestamp, p_ToDate time
 returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     select * from udf_StoreMoveTotal('CK', p_FromDate, p_ToDate, p_DeptID)
 $$;
@@ -211,7 +204,7 @@ returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Sp
                "Init_Qty" numeric, "Init_Amount" numeric, "In_Qty" numeric, "In_Amount" numeric,
                "Out_Qty" numeric, "Out_Amount" numeric, "Final_Qty" numeric, "Final_Amount" numeric)
 language sql
-stable
+stable parallel safe
 as $$
     with bounds as materialized (
         -- open bounds as infinities, so the date index serves every range
