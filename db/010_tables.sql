@@ -199,6 +199,8 @@ create table Material (
     Is_Deleted          boolean default false,
     Material_Type       citext                  -- '原材料' / '产成品'; no window sets it
 );
+-- The statistics' standard costs read a material's price from the index alone.
+create index ix_Material_StdPrice on Material (Material_ID) include (Std_Price);
 
 -- ---------------------------------------------------------------- stock documents
 

@@ -34,25 +34,20 @@ as $$
      where m.OperateMst_ID = p_OperateMstID
 $$;
 
--- The posted trade documents with what they come to. The lines are summed per document, so a
--- condition on the partner or the date reaches the documents first.
-create or replace view uv_TradeDocument as
-select m.OperateMst_ID, m.Customer_ID, m.Code_Type, m.Operate_Date, m.Flow_No,
-       coalesce(m.Is_Cash, false) as Is_Cash, udf_AfterDiscount(s.Amount, m.Discount) as Amount
+-- What stays owed by one posted trade document: its amount after discount. A document paid in
+-- cash leaves nothing owing and is left out, so a balance never reads a partner's cash sales
+-- (the retail customer's whole history). The lines are summed per document, so a condition on
+-- the partner or the date reaches the documents first (ix_OperateMst_Owed).
+create or replace view uv_PartnerDocument as
+select m.OperateMst_ID, m.Customer_ID, m.Operate_Date, m.Flow_No,
+       udf_AfterDiscount(s.Amount, m.Discount) as Owed_Amount, m.Code_Type
   from OperateMst m
  cross join lateral (select coalesce(sum(d.Amount), 0) as Amount
                        from OperateDtl d
                       where d.OperateMst_ID = m.OperateMst_ID) s
  where m.Is_Hung = false
-   and m.Code_Type in ('GS', 'XF');
-
--- What stays owed by one posted trade document: its amount. A document paid in cash leaves
--- nothing owing and is left out, so a balance never reads a partner's cash sales (the retail
--- customer's whole history); ix_OperateMst_Owed holds exactly these documents.
-create or replace view uv_PartnerDocument as
-select t.OperateMst_ID, t.Customer_ID, t.Operate_Date, t.Flow_No, t.Amount as Owed_Amount, t.Code_Type
-  from uv_TradeDocument t
- where not t.Is_Cash;
+   and m.Code_Type in ('GS', 'XF')
+   and not coalesce(m.Is_Cash, false);
 create index ix_OperateMst_Owed on OperateMst (Customer_ID, Operate_Date, Flow_No)
     where Is_Hung = false and Code_Type in ('GS', 'XF') and not coalesce(Is_Cash, false);
 create index ix_Pay_Customer_Date on Pay (Customer_ID, Pay_Date);

@@ -4,15 +4,16 @@
 -- booked Cost_Price (real) and the material's Std_Price (standard). Result columns keep the
 -- letter case the windows name them with.
 
--- Posted lines of a kind in the range, with their partner, warehouse and figures.
+-- Posted lines of a kind in the range, with their partner, warehouse and figures; a line of a
+-- document paid in cash is marked so.
 create or replace function udf_StatisticsLines(p_CodeType varchar, p_FromDate timestamp, p_ToDate timestamp,
                                                p_DeptID varchar)
-returns table (Customer_ID varchar, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
+returns table (Customer_ID varchar, Is_Cash boolean, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
                Qty numeric, Amount numeric, Real_Cost numeric, Std_Cost numeric)
 language sql
 stable parallel safe
 as $$
-    select m.Customer_ID, m.Operate_Type, d.Material_ID, d.Color, d.Spec,
+    select m.Customer_ID, coalesce(m.Is_Cash, false), m.Operate_Type, d.Material_ID, d.Color, d.Spec,
            coalesce(d.Qty, 0),
            udf_AfterDiscount(coalesce(d.Amount, 0), m.Discount),
            coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0),
@@ -29,9 +30,9 @@ $$;
 
 -- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
 -- documents included) and closing balance, so that final = begin + trade - payments; and the
--- real and standard cost of the period's lines. All partners at once. The documents count as
--- the balances count them (uv_TradeDocument, uv_PartnerDocument): before the range only those
--- that leave something owing, the closed months through PartnerMonth.
+-- real and standard cost of the period's lines. All partners at once, each line of the range
+-- read once. Before the range only the documents that leave something owing count
+-- (uv_PartnerDocument), the closed months through PartnerMonth.
 create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
                                                  p_FromDate timestamp, p_ToDate timestamp)
 returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
@@ -44,14 +45,8 @@ as $$
         -- before the range: documents dated before the from-date (and within the to-date)
         select case when p_FromDate is not null then least(p_FromDate::date, p_ToDate::date + 1) end as Cut_Date
     ), parts as (
-        select t.Customer_ID, null::numeric as Before_Docs, t.Amount as Trade,
-               case when t.Is_Cash then t.Amount end as Paid, null::numeric as Real_Cost, null::numeric as Std_Cost
-          from uv_TradeDocument t
-         where t.Code_Type = p_CodeType
-           and (p_FromDate is null or t.Operate_Date >= p_FromDate::date)
-           and (p_ToDate is null or t.Operate_Date < p_ToDate::date + 1)
-        union all
-        select l.Customer_ID, null, null, null, l.Real_Cost, l.Std_Cost
+        select l.Customer_ID, null::numeric as Before_Docs, l.Amount as Trade,
+               case when l.Is_Cash then l.Amount end as Paid, l.Real_Cost, l.Std_Cost
           from udf_StatisticsLines(p_CodeType, p_FromDate, p_ToDate, null) l
         union all
         -- closed months from PartnerMonth, the cut's own month from its documents
