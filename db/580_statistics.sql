@@ -11,7 +11,7 @@ create or replace function udf_StatisticsLines(p_CodeType varchar, p_FromDate ti
 returns table (Customer_ID varchar, Is_Cash boolean, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
                Qty numeric, Amount numeric, Real_Cost numeric, Std_Cost numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select m.Customer_ID, coalesce(m.Is_Cash, false), m.Operate_Type, d.Material_ID, d.Color, d.Spec,
            coalesce(d.Qty, 0),
@@ -39,7 +39,7 @@ returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
                Begin_Amount numeric, Trade_Amount numeric, Pay_Amount numeric,
                Real_Cost numeric, Std_Cost numeric)
 language sql
-stable parallel safe
+stable
 as $$
     with cut as materialized (
         -- before the range: documents dated before the from-date (and within the to-date)
@@ -92,7 +92,7 @@ returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" nume
                "Real_Cost" numeric, "Real_Profit" numeric, "Std_Cost" numeric, "Std_Profit" numeric,
                "Pay_In" numeric, "final_Amount" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount,
            round(p.Real_Cost, 6), round(p.Trade_Amount - p.Real_Cost, 6),
@@ -106,7 +106,7 @@ create or replace function usp_PurchaseProviderTotal(p_FromDate timestamp, p_ToD
 returns table ("Customer_No" citext, "Customer_Name" citext, "begin_Amount" numeric, "Purchase_In" numeric,
                "Pay_Out" numeric, "final_Amount" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select p.Customer_No, p.Customer_Name, p.Begin_Amount, p.Trade_Amount, p.Pay_Amount,
            p.Begin_Amount + p.Trade_Amount - p.Pay_Amount
@@ -114,35 +114,28 @@ as $$
      order by p.Customer_No
 $$;
 
--- The lines are summed per goods first, so each material is looked up once (limit 1 keeps the
--- look-up per goods rather than a hash of the whole material table).
 create or replace function usp_SaleProductTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
 returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext, "Unit_Name" citext,
                "Qty" numeric, "Amount" numeric, "Real_Cost" numeric, "Real_Profit" numeric, "Std_Cost" numeric,
                "Std_Profit" numeric)
 language sql
-stable parallel safe
+stable
 as $$
-    select t.Material_No, t.Material_Name, g.Color, g.Spec, t.Unit_Name,
-           g.Qty, round(g.Amount, 6), round(g.Real_Cost, 6), round(g.Amount - g.Real_Cost, 6),
-           round(g.Qty * coalesce(t.Std_Price, 0), 6), round(g.Amount - g.Qty * coalesce(t.Std_Price, 0), 6)
-      from (select l.Material_ID, l.Color, l.Spec, sum(l.Qty) as Qty, sum(l.Amount) as Amount,
-                   sum(l.Real_Cost) as Real_Cost
-              from udf_StatisticsLines('XF', p_FromDate, p_ToDate, p_DeptID) l
-             group by l.Material_ID, l.Color, l.Spec) g
-      left join lateral (select t.Material_No, t.Material_Name, u.Unit_Name, t.Std_Price
-                           from Material t
-                           left join Unit u on u.Unit_ID = t.Unit_ID
-                          where t.Material_ID = g.Material_ID
-                          limit 1) t on true
-     order by t.Material_No, g.Color, g.Spec
+    select t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name,
+           sum(l.Qty), round(sum(l.Amount), 6), round(sum(l.Real_Cost), 6), round(sum(l.Amount - l.Real_Cost), 6),
+           round(sum(l.Std_Cost), 6), round(sum(l.Amount - l.Std_Cost), 6)
+      from udf_StatisticsLines('XF', p_FromDate, p_ToDate, p_DeptID) l
+      left join Material t on t.Material_ID = l.Material_ID
+      left join Unit u on u.Unit_ID = t.Unit_ID
+     group by l.Material_ID, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name
+     order by t.Material_No, l.Color, l.Spec
 $$;
 
 create or replace function usp_PurchaseMaterialTotal(p_FromDate timestamp, p_ToDate timestamp, p_DeptID varchar)
 returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext, "Unit_Name" citext,
                "Qty" numeric, "Amount" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name, sum(l.Qty), round(sum(l.Amount), 6)
       from udf_StatisticsLines('GS', p_FromDate, p_ToDate, p_DeptID) l
@@ -158,7 +151,7 @@ create or replace function udf_StoreMoveTotal(p_CodeType varchar, p_FromDate tim
 returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select l.Operate_Type, t.Material_No, t.Material_Name, l.Color, l.Spec, u.Unit_Name,
            sum(l.Qty), round(sum(l.Real_Cost), 6), round(sum(l.Std_Cost), 6)
@@ -173,7 +166,7 @@ create or replace function usp_StoreInTotal(p_FromDate timestamp, p_ToDate times
 returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select * from udf_StoreMoveTotal('RK', p_FromDate, p_ToDate, p_DeptID)
 $$;
@@ -182,7 +175,7 @@ create or replace function usp_StoreOutTotal(p_FromDate timestamp, p_ToDate time
 returns table ("Operate_Type" citext, "Material_No" citext, "Material_Name" citext, "Color" citext, "Spec" citext,
                "Unit_Name" citext, "Qty" numeric, "Real_Cost" numeric, "Std_Cost" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     select * from udf_StoreMoveTotal('CK', p_FromDate, p_ToDate, p_DeptID)
 $$;
@@ -199,7 +192,7 @@ returns table ("Material_No" citext, "Material_Name" citext, "Color" citext, "Sp
                "Init_Qty" numeric, "Init_Amount" numeric, "In_Qty" numeric, "In_Amount" numeric,
                "Out_Qty" numeric, "Out_Amount" numeric, "Final_Qty" numeric, "Final_Amount" numeric)
 language sql
-stable parallel safe
+stable
 as $$
     with bounds as materialized (
         -- open bounds as infinities, so the date index serves every range
