@@ -4,6 +4,7 @@
 //   F12 storing and posting 20 lines  vs  one single-row insert with its commit (F12 ends by
 //                                         starting the next sale, timed on its own as well)
 //   opening the checkout window       vs  reading the whole catalogue once
+#include "support/BenchSize.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -33,11 +34,11 @@
 
 namespace {
 
-constexpr int Materials = 1000000;
-constexpr int ScanRepeats = 2000;
+const int Materials = BenchSize::scaled(1000000);
+const int ScanRepeats = BenchSize::scaled(2000);
 constexpr int SaleLines = 20;
-constexpr int SaleRepeats = 200;
-constexpr int OpenRepeats = 30;
+const int SaleRepeats = BenchSize::scaled(200);
+const int OpenRepeats = BenchSize::scaled(30);
 const QString Dept = QStringLiteral("{D0000000-0000-0000-0000-000000000001}");
 const QString Unit = QStringLiteral("{U0000000-0000-0000-0000-000000000001}");
 

@@ -2,6 +2,7 @@
 // 100,000 and with 1,000,000 materials, time and memory; typing a code on the 1st and the 20th
 // line; and saving a 20-line document through the change-set writer beside one raw insert.
 
+#include "support/BenchSize.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "support/YearData.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const char *const HundredThousand = R"(
+const char *const Catalogue = R"(
 insert into Department (Department_ID, Department_No, Department_Name) values ('{D0000000-0000-0000-0000-000000000001}', 'A', '总店');
 insert into Unit (Unit_ID, Unit_Name) values ('{U0000000-0000-0000-0000-000000000001}', '个');
 insert into Customer (Customer_ID, Customer_No, Customer_Name, Customer_Type) values ('{P0000000-0000-0000-0000-000000000001}', 'P01', '供应商', '供应商');
@@ -34,7 +35,7 @@ insert into Material (Material_ID, Material_No, Material_Name, Unit_ID, Std_Pric
                       Wholesale1_Price, Wholesale2_Price, Wholesale3_Price, Material_Type)
 select '{' || upper(gen_random_uuid()::text) || '}', '69' || lpad(i::text, 11, '0'), '商品' || i,
        '{U0000000-0000-0000-0000-000000000001}', 1 + (i % 997) / 10.0, 2, 2, 2, 2, 2, '产成品'
-  from generate_series(1, 100000) i;
+  from generate_series(1, %1) i;
 analyze;
 )";
 
@@ -204,15 +205,16 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "| document window | materials listed | time | memory kept | memory peak |\n|---|---:|---:|---:|---:|\n" << Qt::flush;
 
+    const int materials = BenchSize::scaled(100000);
     const QString small = TestDatabase::create();
     {
         Connection db;
         db.setParams(TestDatabase::params(small));
-        db.execute(QString::fromUtf8(HundredThousand));
+        db.execute(QString::fromUtf8(Catalogue).arg(materials));
     }
-    openWindow(out, QStringLiteral("100,000 materials"), small);
+    openWindow(out, QStringLiteral("%1 materials").arg(materials), small);
     saveDocument(out, small);
     TestDatabase::drop(small);
-    openWindow(out, QStringLiteral("1,000,000 materials"), YearData::database());
+    openWindow(out, QStringLiteral("%1 materials").arg(BenchSize::scaled(1000000)), YearData::database());
     return 0;
 }

@@ -1,34 +1,8 @@
-#include "frame/Dialogs.h"
-#include "frame/MainFrm.h"
 #include "frame/PosApplication.h"
-#include "programs/ProgramStart.h"
-
-#include <QAction>
-
-namespace {
-
-const QString Title = QStringLiteral("VelmarPOS收银系统");
-
-// The checkout right after login, when the user holds the right to it; the program ends
-// when it closes. The main window is made but never shown.
-void runCheckout(TMainFrm &mainFrm)
-{
-    QAction *salePos = mainFrm.action(QStringLiteral("atSalePos"));
-    if (!salePos || !salePos->isEnabled()) {
-        Dialogs::service().message(nullptr, QStringLiteral("对不起，您没有使用权限！"), Title,
-                                   DialogService::Icon::None, DialogService::Buttons::Ok);
-        return;
-    }
-    runGuarded([&mainFrm] { mainFrm.ExecuteAction(QStringLiteral("atSalePos")); });
-}
-
-} // namespace
+#include "programs/ProgramBlocks.h"
 
 int main(int argc, char **argv)
 {
     PosApplication app(argc, argv);
-    ProgramStart start(Title);
-    if (TMainFrm *mainFrm = start.loggedIn())
-        runCheckout(*mainFrm);
-    return start.exitCode(0);
+    return runStoreCashier();
 }

@@ -1,11 +1,9 @@
 #include "support/YearData.h"
 
+#include "support/BenchSize.h"
 #include "support/TestDatabase.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextStream>
 
 #include <libpq-fe.h>
@@ -14,49 +12,32 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
-
 QString generatorFile() { return QStringLiteral(VELMAR_BENCH_SUPPORT_DIR "/year_data.sql"); }
 
-// Schema and generator decide the data: a change of either makes a new year.
-QString yearName()
+// Schema, generator and size decide the data: a change of any of them makes a new year.
+QString yearPrefix()
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QDir dir(QStringLiteral(VELMAR_DB_DIR));
-    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        hash.addData(name.toUtf8());
-        hash.addData(readFile(dir.filePath(name)));
-    }
-    hash.addData(readFile(generatorFile()));
-    return QStringLiteral("pos_bench_year_") + QString::fromLatin1(hash.result().toHex().left(12));
-}
-
-bool exists(Connection &admin, const QString &name)
-{
-    return !admin.query(QStringLiteral("select 1 from pg_database where datname = '%1'").arg(name))->isEmpty();
+    return BenchSize::small() ? QStringLiteral("pos_bench_small_year_") : QStringLiteral("pos_bench_year_");
 }
 
 void build(Connection &admin, const QString &name)
 {
-    QTextStream(stdout) << "building the year's data in " << name << " (a few minutes, once)\n" << Qt::flush;
+    QTextStream(stdout) << "building the year's data in " << name << (BenchSize::small() ? "\n" : " (a few minutes, once)\n")
+                        << Qt::flush;
     QElapsedTimer clock;
     clock.start();
-    // Earlier years are of no further use and large.
-    const RecordsetPtr old = admin.query(QStringLiteral(
-        "select datname from pg_database where datname like 'pos\\_bench\\_year\\_%'"));
+    // Earlier years of the same size are of no further use and large.
+    QString pattern = yearPrefix();
+    pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const RecordsetPtr old = admin.query(QStringLiteral("select datname from pg_database where datname like '%1%'").arg(pattern));
     for (old->first(); !old->eof(); old->next())
         admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(old->text(QStringLiteral("datname"))));
     const QString fresh = TestDatabase::create();
     {
         Connection db;
         db.setParams(TestDatabase::params(fresh));
-        db.execute(QString::fromUtf8(readFile(generatorFile())));
+        db.execute(QStringLiteral("set velmar.bench_divisor = '%1'").arg(BenchSize::divisor()));
+        db.execute(QString::fromUtf8(TestDatabase::readFile(generatorFile())));
         db.execute(QStringLiteral("vacuum analyze"));
     }
     admin.execute(QStringLiteral("alter database %1 rename to %2").arg(fresh, name));
@@ -75,9 +56,8 @@ QString database()
             return QString::fromLocal8Bit(given);
         Connection admin;
         admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
-        const QString wanted = yearName();
-        if (!exists(admin, wanted))
-            build(admin, wanted);
+        const QString wanted = TestDatabase::versionedName(yearPrefix(), {generatorFile()});
+        TestDatabase::buildOnce(admin, wanted, [&] { build(admin, wanted); });
         return wanted;
     }();
     return name;

@@ -5,9 +5,19 @@
 -- entries of six cashiers and the stock the posted documents leave. Every key and figure follows from the row numbers, so two runs give the
 -- same year. The posting procedures are not run: the figures they would book (Cost_Price,
 -- Store, StoreMove, StoreMonth) are written directly, every goods at its standard price.
+-- A small year (velmar.bench_divisor set to 100 by the caller) has a hundredth of the
+-- materials, orders, documents, payments and cash entries.
 
 set session_replication_role = replica;     -- no triggers while the year is laid down
 set synchronous_commit = off;
+
+do $$
+begin
+    execute format('create function pg_temp.bench_count(p_full integer) returns integer language sql immutable'
+                   ' as %L', 'select greatest(1, p_full / '
+                   || coalesce(nullif(current_setting('velmar.bench_divisor', true), ''), '1')::integer || ')');
+end
+$$;
 
 create function pg_temp.bench_key(p_kind text, p_no bigint) returns varchar language sql immutable as $$
     select '{' || upper(substr(h, 1, 8) || '-' || substr(h, 9, 4) || '-' || substr(h, 13, 4) || '-'
@@ -17,7 +27,7 @@ $$;
 
 -- The material of line k of a document or order numbered a: one of 100,000 goods in trade.
 create function pg_temp.bench_material(p_a bigint, p_k bigint) returns bigint language sql immutable as $$
-    select 1 + ((p_a * 7919 + p_k * 104729) % 100000) * 10
+    select 1 + ((p_a * 7919 + p_k * 104729) % pg_temp.bench_count(100000)) * 10
 $$;
 
 -- ---------------------------------------------------------------- master data
@@ -49,7 +59,7 @@ select pg_temp.bench_key('material', i), '69' || lpad(i::text, 11, '0'), '商品
        pg_temp.bench_key('type', 1 + i % 50), pg_temp.bench_key('unit', 1 + i % 10),
        p, p * 1.5, p * 1.4, p * 1.3, p * 1.25, p * 1.2, p * 1.15,
        i % 100 = 0, case when i % 5 = 0 then '原材料' else '产成品' end
-  from generate_series(1, 1000000) i, lateral (select (1 + (i % 997) / 10.0)::numeric(19,6) as p) x;
+  from generate_series(1, pg_temp.bench_count(1000000)) i, lateral (select (1 + (i % 997) / 10.0)::numeric(19,6) as p) x;
 
 insert into Customer (Customer_ID, Customer_No, Customer_Name, Init_Amount, Customer_Type)
 values ('{00000000-0000-0000-0000-000000000000}', '0000', '零售客户', 0, '客户');
@@ -64,8 +74,8 @@ select pg_temp.bench_key('provider', i), 'P' || lpad(i::text, 4, '0'), '供应�
 -- ---------------------------------------------------------------- orders
 
 create temporary table bench_order as
-select o, t.Code, t.Kind, date '2026-01-01' + ((o - 1) * 365 / 2750) as Day
-  from generate_series(1, 2750) o,
+select o, t.Code, t.Kind, date '2026-01-01' + ((o - 1) * 365 / pg_temp.bench_count(2750)) as Day
+  from generate_series(1, pg_temp.bench_count(2750)) o,
        (values ('GD', '采购订单'), ('XD', '销售订单')) t (Code, Kind);
 
 insert into OrderMst (OrderMst_ID, Order_No, Order_Type, Order_Date, Customer_ID, Discount, Wholesale_Type,
@@ -98,11 +108,11 @@ select n, k.Code, k.Kind, k.Dir, k.Retail,
        case when k.Code = 'DB' then 1 + (1 + (n / 20) % 5) % 5
             when k.Code = 'DR' then 1 + (n / 20) % 5 end as ToDept,
        case when k.Code = 'DR' then n + 1 else n end as Src,
-       date '2026-01-01' + ((n - 1) * 365 / 200000) as Day,
+       date '2026-01-01' + ((n - 1) * 365 / pg_temp.bench_count(200000)) as Day,
        abs(hashint4(n)) % 50 = 7 and k.Code not in ('DB', 'DR') as Hung,
-       case when k.Code = 'GS' and n % 40 = 0 then greatest(1, n * 2750 / 200000)
-            when k.Code = 'XF' and not k.Retail and n % 40 = 13 then greatest(1, n * 2750 / 200000) end as OrderNo
-  from generate_series(1, 200000) n,
+       case when k.Code = 'GS' and n % 40 = 0 then greatest(1, n * pg_temp.bench_count(2750) / pg_temp.bench_count(200000))
+            when k.Code = 'XF' and not k.Retail and n % 40 = 13 then greatest(1, n * pg_temp.bench_count(2750) / pg_temp.bench_count(200000)) end as OrderNo
+  from generate_series(1, pg_temp.bench_count(200000)) n,
        lateral (select case when n % 20 < 3 then 'GS' when n % 20 < 18 then 'XF'
                             when n % 40 = 38 then 'DR' when n % 40 = 39 then 'DB'
                             when n % 20 = 18 then 'RK' else 'CK' end as Code,
@@ -135,7 +145,7 @@ select pg_temp.bench_key('doc', n),
        case when Code = 'XF' and Retail and not Hung then 100 end,
        case when Code = 'XF' and Retail then '' end
   from bench_doc;
-select setval(pg_get_serial_sequence('operatemst', 'flow_no'), 200000);
+select setval(pg_get_serial_sequence('operatemst', 'flow_no'), pg_temp.bench_count(200000));
 
 insert into OperateDtl (OperateDtl_ID, OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount, Order_No,
                         Cost_Price, Record_Number)
@@ -144,7 +154,7 @@ select pg_temp.bench_key('line', n * 10 + k), pg_temp.bench_key('doc', n),
        q, pr, q * pr,
        case when OrderNo is not null
             then (case when Code = 'GS' then 'GD' else 'XD' end)
-                 || to_char(date '2026-01-01' + ((OrderNo - 1) * 365 / 2750), 'YYMMDD') || lpad(OrderNo::text, 5, '0') end,
+                 || to_char(date '2026-01-01' + ((OrderNo - 1) * 365 / pg_temp.bench_count(2750)), 'YYMMDD') || lpad(OrderNo::text, 5, '0') end,
        case when not Hung then p end,
        n * 10 + k
   from bench_doc,
@@ -155,7 +165,7 @@ select pg_temp.bench_key('line', n * 10 + k), pg_temp.bench_key('doc', n),
        lateral (select (1 + (mt % 997) / 10.0)::numeric(19,6) as p, (1 + (Src + k) % 5)::numeric(19,6) as q) b,
        lateral (select case when Code = 'XF' and Retail then p * 1.5 when Code = 'XF' then p * 1.3
                             else p end as pr) c;
-select setval(pg_get_serial_sequence('operatedtl', 'record_number'), 2000010);
+select setval(pg_get_serial_sequence('operatedtl', 'record_number'), pg_temp.bench_count(200000) * 10 + 10);
 
 -- ---------------------------------------------------------------- payments
 
@@ -166,7 +176,8 @@ select pg_temp.bench_key('pay', i),
        case when i % 6 = 0 then pg_temp.bench_key('provider', 1 + i % 200)
             else pg_temp.bench_key('customer', 1 + (i * 7) % 2000) end,
        50 + i % 500, i, '管理员', Day + interval '15 hours'
-  from generate_series(1, 24000) i, lateral (select date '2026-01-01' + ((i - 1) * 365 / 24000) as Day) d;
+  from generate_series(1, pg_temp.bench_count(24000)) i,
+       lateral (select date '2026-01-01' + ((i - 1) * 365 / pg_temp.bench_count(24000)) as Day) d;
 
 -- ---------------------------------------------------------------- cash
 
@@ -176,7 +187,8 @@ insert into Cash (Cash_ID, Direction, Operate_Date, Summary, Amount, Remark, Cre
 select pg_temp.bench_key('cash', c), case when c % 3 = 0 then -1 else 1 end, Day,
        case when c % 3 = 0 then '支出' || (c % 20) else '备用金' || (c % 20) end, 10 + c % 500, null,
        '收银员' || (1 + c % 6), Day + make_interval(secs => 25200 + c % 3600)
-  from generate_series(1, 50000) c, lateral (select date '2026-01-01' + ((c - 1) * 365 / 50000) as Day) d;
+  from generate_series(1, pg_temp.bench_count(50000)) c,
+       lateral (select date '2026-01-01' + ((c - 1) * 365 / pg_temp.bench_count(50000)) as Day) d;
 
 -- ---------------------------------------------------------------- stock
 

@@ -17,19 +17,6 @@
 #include <functional>
 #include <memory>
 
-// Runs `step` on the modal window of type T as soon as it is shown and active.
-template <class T>
-void WhenModal(std::function<void(T &)> step)
-{
-    QTimer::singleShot(0, [step] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            QApplication::setActiveWindow(window);
-            step(*window);
-        } else
-            WhenModal<T>(step);
-    });
-}
-
 // A shop with a warehouse, the retail customer, a unit, a salesperson, a member and three
 // materials with retail and member prices; the cashier is logged in to the warehouse and the
 // checkout window is open and active.

@@ -18,6 +18,8 @@ void DbTest::SetUp()
     auto dialogs = std::make_unique<ScriptedDialogs>();
     m_dialogs = dialogs.get();
     Dialogs::install(std::move(dialogs));
+    if (!startGlobalObjects())
+        return;
     m_globals = std::make_unique<GlobalObjects>();
     if (startDataModule())
         createDataModule();

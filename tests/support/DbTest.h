@@ -11,7 +11,7 @@
 
 // A test against a fresh database: the settings point at it, the scripted dialogs service
 // answers, and the program's global objects and data module exist (unless a test asks to
-// start them itself).
+// start them itself, or runs a program's start that makes them).
 class DbTest : public ::testing::Test
 {
 protected:
@@ -20,6 +20,8 @@ protected:
 
     // Override to false to create the data module in the test itself.
     virtual bool startDataModule() const { return true; }
+    // Override to false when the program's own start makes the global objects and data module.
+    virtual bool startGlobalObjects() const { return true; }
     void createDataModule();
 
     ScriptedDialogs &dialogs() { return *m_dialogs; }

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -24,22 +25,9 @@ QStringList sqlFiles()
     return files;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
-
 QString templateName()
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const QString &file : sqlFiles()) {
-        hash.addData(QFileInfo(file).fileName().toUtf8());
-        hash.addData(readFile(file));
-    }
-    return QStringLiteral("pos_template_") + QString::fromLatin1(hash.result().toHex().left(12));
+    return TestDatabase::versionedName(QStringLiteral("pos_template_"));
 }
 
 bool databaseExists(Connection &admin, const QString &name)
@@ -57,7 +45,7 @@ void buildTemplate(Connection &admin, const QString &name)
         Connection db;
         db.setParams(TestDatabase::params(building));
         for (const QString &file : sqlFiles())
-            db.execute(QString::fromUtf8(readFile(file)));
+            db.execute(QString::fromUtf8(TestDatabase::readFile(file)));
     }
     admin.execute(QStringLiteral("alter database %1 rename to %2").arg(building, name));
     admin.execute(QStringLiteral("alter database %1 is_template true").arg(name));
@@ -71,6 +59,40 @@ QString serverName() { return env("POS_TEST_SERVER", "localhost\\15432"); }
 QString user() { return env("POS_TEST_USER", "sa"); }
 QString password() { return env("POS_TEST_PASSWORD", "ZX731804265"); }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+QString versionedName(const QString &prefix, const QStringList &extraFiles)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &file : sqlFiles()) {
+        hash.addData(QFileInfo(file).fileName().toUtf8());
+        hash.addData(readFile(file));
+    }
+    for (const QString &file : extraFiles)
+        hash.addData(readFile(file));
+    return prefix + QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+void buildOnce(Connection &admin, const QString &name, const std::function<void()> &build)
+{
+    const QString lock = QStringLiteral("(hashtext('%1'))").arg(name);
+    admin.execute(QStringLiteral("select pg_advisory_lock") + lock);
+    try {
+        if (!databaseExists(admin, name))
+            build();
+    } catch (...) {
+        admin.execute(QStringLiteral("select pg_advisory_unlock") + lock);
+        throw;
+    }
+    admin.execute(QStringLiteral("select pg_advisory_unlock") + lock);
+}
+
 ConnectionParams params(const QString &database)
 {
     return ConnectionParams::fromServerName(serverName(), database, user(), password());
@@ -82,16 +104,7 @@ QString create()
     Connection admin;
     admin.setParams(params(QStringLiteral("postgres")));
     const QString tmpl = templateName();
-    // Test programs run in parallel: one builds the template, the others wait for it.
-    admin.execute(QStringLiteral("select pg_advisory_lock(731804265)"));
-    try {
-        if (!databaseExists(admin, tmpl))
-            buildTemplate(admin, tmpl);
-    } catch (...) {
-        admin.execute(QStringLiteral("select pg_advisory_unlock(731804265)"));
-        throw;
-    }
-    admin.execute(QStringLiteral("select pg_advisory_unlock(731804265)"));
+    buildOnce(admin, tmpl, [&] { buildTemplate(admin, tmpl); });
     const QString name = QStringLiteral("pos_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));

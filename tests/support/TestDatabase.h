@@ -3,6 +3,9 @@
 #include "platform/Connection.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The test server (env POS_TEST_SERVER "host\port", POS_TEST_USER, POS_TEST_PASSWORD) and the
 // databases of the tests: a template built once from db/ (rebuilt when the SQL files change)
@@ -13,6 +16,16 @@ QString serverName();
 QString user();
 QString password();
 ConnectionParams params(const QString &database);
+
+// A file's bytes; throws when it cannot be read.
+QByteArray readFile(const QString &path);
+// `prefix` and a digest of the schema files of db/ and of `extraFiles` (generators of data laid
+// over the schema): a change of any of them gives a new name.
+QString versionedName(const QString &prefix, const QStringList &extraFiles = {});
+
+// Builds the database `name` on the server of `admin` with `build` unless it exists. Programs
+// run side by side: one builds it, the others wait for it.
+void buildOnce(Connection &admin, const QString &name, const std::function<void()> &build);
 
 // Creates a fresh database from the template and returns its name.
 QString create();

@@ -3,14 +3,28 @@
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Runs `step` on the modal window of type T as soon as it is shown and active.
+template <class T>
+void WhenModal(std::function<void(T &)> step)
+{
+    QTimer::singleShot(0, [step] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            QApplication::setActiveWindow(window);
+            step(*window);
+        } else
+            WhenModal<T>(step);
+    });
+}
 
 // A grid cell edited as a person would: the cell is made current, its editor opened, and
 // what the editor holds is stored when the editor is left.
