@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -314,14 +315,18 @@ void addStatisticsCases(QList<Case> &cases, const QString &dept)
         cases.append({QStringLiteral("purchases by provider, ") + range,
                       QStringLiteral("select * from usp_PurchaseProviderTotal(%1)").arg(dates),
                       partnerPlain(QStringLiteral("供应商"), QStringLiteral("GS"), false, r.from, r.to)});
-        cases.append({QStringLiteral("sales by material, ") + range,
-                      QStringLiteral("select * from usp_SaleProductTotal(%1,%2)").arg(dates, dept),
-                      QStringLiteral("select t.Material_No, t.Material_Name, d.Color, d.Spec, u.Unit_Name, sum(coalesce(d.Qty, 0)),"
-                                     " round(sum(%1), 6), round(sum(%2), 6), round(sum(%1 - %2), 6), round(sum(%3), 6), round(sum(%1 - %3), 6)")
-                              .arg(LineAmount, LineReal, LineStd)
-                          + statLines(QStringLiteral("XF"), dept, r.from, r.to)
-                          + QStringLiteral(" group by d.Material_ID, t.Material_No, t.Material_Name, d.Color, d.Spec, u.Unit_Name"
-                                           " order by t.Material_No, d.Color, d.Spec")});
+        // The window's "当前仓库" sends the login warehouse, "所有仓库" null.
+        for (const auto &[warehouses, deptId] : {std::pair{"one warehouse", dept}, std::pair{"all warehouses", QString()}}) {
+            cases.append({QStringLiteral("sales by material, %1, ").arg(QLatin1String(warehouses)) + range,
+                          QStringLiteral("select * from usp_SaleProductTotal(%1,%2)")
+                              .arg(dates, deptId.isEmpty() ? QStringLiteral("null") : deptId),
+                          QStringLiteral("select t.Material_No, t.Material_Name, d.Color, d.Spec, u.Unit_Name, sum(coalesce(d.Qty, 0)),"
+                                         " round(sum(%1), 6), round(sum(%2), 6), round(sum(%1 - %2), 6), round(sum(%3), 6), round(sum(%1 - %3), 6)")
+                                  .arg(LineAmount, LineReal, LineStd)
+                              + statLines(QStringLiteral("XF"), deptId, r.from, r.to)
+                              + QStringLiteral(" group by d.Material_ID, t.Material_No, t.Material_Name, d.Color, d.Spec, u.Unit_Name"
+                                               " order by t.Material_No, d.Color, d.Spec")});
+        }
         cases.append({QStringLiteral("purchases by material, ") + range,
                       QStringLiteral("select * from usp_PurchaseMaterialTotal(%1,%2)").arg(dates, dept),
                       QStringLiteral("select t.Material_No, t.Material_Name, d.Color, d.Spec, u.Unit_Name, sum(coalesce(d.Qty, 0)), round(sum(%1), 6)")

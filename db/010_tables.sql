@@ -149,7 +149,6 @@ create table Member (
     Address         varchar(200),
     Remark          text
 );
-create index ix_Member_Card on Member (Card_No);
 
 -- ---------------------------------------------------------------- materials
 
@@ -200,7 +199,8 @@ create table Material (
     Is_Deleted          boolean default false,
     Material_Type       citext                  -- '原材料' / '产成品'; no window sets it
 );
-create index ix_Material_No on Material (Material_No);
+-- The statistics' standard costs read a material's price from the index alone.
+create index ix_Material_StdPrice on Material (Material_ID) include (Std_Price);
 
 -- ---------------------------------------------------------------- stock documents
 
@@ -340,7 +340,8 @@ create table StoreMonth (
     Amount          numeric(19,6) not null default 0,
     constraint uq_StoreMonth unique (Store_ID, Month)
 );
-create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month);
+-- The opening stock of a warehouse reads its months from the index alone.
+create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month) include (Store_ID, Qty, Amount);
 
 -- What each partner's posted non-cash documents of a kind come to per calendar month of
 -- Operate_Date (after the document's discount), kept by triggers on OperateMst and OperateDtl:
@@ -416,7 +417,6 @@ create table Pay (
     Creator         citext,
     Create_Time     timestamp(0)
 );
-create index ix_Pay_Customer on Pay (Customer_ID);
 create index ix_Pay_Date on Pay (Pay_Date);
 
 -- Cash income (Direction 1) and outgo (-1); Amount is always positive.

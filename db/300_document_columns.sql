@@ -3,7 +3,6 @@
 -- The kind of a stock document is the series its number came from (GS, XF, RK, CK, PD, DB, DR).
 alter table OperateMst
     add column Code_Type varchar(2) generated always as (upper(left(Operate_No::text, 2))) stored;
-create index ix_OperateMst_Code on OperateMst (Code_Type, Department_ID, Is_Hung);
 
 -- Unit cost at which a posted line moved the stock; null while the document is hung.
 alter table OperateDtl add column Cost_Price numeric(19,6);

@@ -1,13 +1,23 @@
 -- Partner balances: computed from the posted trade documents and payments; only the month
 -- totals are stored, kept by triggers.
 
+-- What lines of a document come to after its whole-document discount: the one statement of the
+-- rule that bills, balances, month totals, searches and statistics use.
+create or replace function udf_AfterDiscount(p_Amount numeric, p_Discount numeric)
+returns numeric
+language sql
+immutable parallel safe
+as $$
+    select p_Amount * coalesce(p_Discount, 100) / 100
+$$;
+
 -- Amount of a document after its whole-document discount.
 create or replace function udf_ThisAmount(p_OperateMstID varchar)
 returns numeric
 language sql
 stable
 as $$
-    select coalesce(sum(d.Amount), 0) * coalesce(max(m.Discount), 100) / 100
+    select udf_AfterDiscount(coalesce(sum(d.Amount), 0), max(m.Discount))
       from OperateMst m
       left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
      where m.OperateMst_ID = p_OperateMstID
@@ -30,7 +40,7 @@ $$;
 -- the partner or the date reaches the documents first (ix_OperateMst_Owed).
 create or replace view uv_PartnerDocument as
 select m.OperateMst_ID, m.Customer_ID, m.Operate_Date, m.Flow_No,
-       s.Amount * coalesce(m.Discount, 100) / 100 as Owed_Amount
+       udf_AfterDiscount(s.Amount, m.Discount) as Owed_Amount, m.Code_Type
   from OperateMst m
  cross join lateral (select coalesce(sum(d.Amount), 0) as Amount
                        from OperateDtl d
@@ -42,16 +52,27 @@ create index ix_OperateMst_Owed on OperateMst (Customer_ID, Operate_Date, Flow_N
     where Is_Hung = false and Code_Type in ('GS', 'XF') and not coalesce(Is_Cash, false);
 create index ix_Pay_Customer_Date on Pay (Customer_ID, Pay_Date);
 
--- Current balance of a customer (what the customer owes the shop) or of a provider (what the
--- shop owes the provider): opening balance + posted trade documents - payments.
+-- Current balance of every customer (what the customer owes the shop) and provider (what the
+-- shop owes the provider): opening balance + posted trade documents - payments. The documents
+-- come from their month totals (PartnerMonth), so a list of partners reads a few rows each
+-- instead of every document a partner ever had.
+create or replace view uv_PartnerBalance as
+select c.Customer_ID,
+       coalesce(c.Init_Amount, 0) + coalesce(k.Amount, 0) - coalesce(y.Amount, 0) as Final_Amount
+  from Customer c
+  left join lateral (select sum(k.Amount) as Amount
+                       from PartnerMonth k
+                      where k.Customer_ID = c.Customer_ID and k.Code_Type in ('GS', 'XF')) k on true
+  left join lateral (select sum(y.Amount) as Amount
+                       from Pay y
+                      where y.Customer_ID = c.Customer_ID) y on true;
+
 create or replace function udf_CustomerBalance(p_CustomerID varchar)
 returns numeric
 language sql
 stable
 as $$
-    select coalesce((select Init_Amount from Customer where Customer_ID = p_CustomerID), 0)
-         + coalesce((select sum(Owed_Amount) from uv_PartnerDocument where Customer_ID = p_CustomerID), 0)
-         - coalesce((select sum(Amount) from Pay where Customer_ID = p_CustomerID), 0)
+    select coalesce((select Final_Amount from uv_PartnerBalance where Customer_ID = p_CustomerID), 0)
 $$;
 
 -- The partner's balance before the document: the opening balance, the posted trade documents
@@ -117,11 +138,11 @@ begin
      where d.OperateMst_ID = coalesce(new.OperateMst_ID, old.OperateMst_ID);
     if v_OldCounts then
         perform udf_AddPartnerMonth(old.Customer_ID, old.Code_Type, old.Operate_Date,
-                                    -(v_Lines * coalesce(old.Discount, 100) / 100));
+                                    -udf_AfterDiscount(v_Lines, old.Discount));
     end if;
     if v_NewCounts then
         perform udf_AddPartnerMonth(new.Customer_ID, new.Code_Type, new.Operate_Date,
-                                    v_Lines * coalesce(new.Discount, 100) / 100);
+                                    udf_AfterDiscount(v_Lines, new.Discount));
     end if;
     return null;
 end
@@ -134,13 +155,13 @@ as $$
 begin
     if tg_op in ('UPDATE', 'DELETE') then
         perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
-                                    -(coalesce(old.Amount, 0) * coalesce(m.Discount, 100) / 100))
+                                    -udf_AfterDiscount(coalesce(old.Amount, 0), m.Discount))
            from OperateMst m
           where m.OperateMst_ID = old.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
     end if;
     if tg_op in ('INSERT', 'UPDATE') then
         perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
-                                    coalesce(new.Amount, 0) * coalesce(m.Discount, 100) / 100)
+                                    udf_AfterDiscount(coalesce(new.Amount, 0), m.Discount))
            from OperateMst m
           where m.OperateMst_ID = new.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
     end if;

@@ -2,8 +2,9 @@
 
 -- Live providers with their current balance.
 create or replace view uv_Provider as
-select c.*, udf_CustomerBalance(c.Customer_ID) as Final_Amount
+select c.*, b.Final_Amount
   from Customer c
+  join uv_PartnerBalance b on b.Customer_ID = c.Customer_ID
  where c.Customer_Type = '供应商'
    and not coalesce(c.Is_Deleted, false);
 

@@ -3,15 +3,17 @@
 
 -- Live customers with their current balance.
 create or replace view uv_Customer as
-select c.*, udf_CustomerBalance(c.Customer_ID) as Final_Amount
+select c.*, b.Final_Amount
   from Customer c
+  join uv_PartnerBalance b on b.Customer_ID = c.Customer_ID
  where c.Customer_Type = '客户'
    and not coalesce(c.Is_Deleted, false);
 
 -- Voided customers.
 create or replace view uv_CustomerX as
-select c.*, udf_CustomerBalance(c.Customer_ID) as Final_Amount
+select c.*, b.Final_Amount
   from Customer c
+  join uv_PartnerBalance b on b.Customer_ID = c.Customer_ID
  where c.Customer_Type = '客户'
    and coalesce(c.Is_Deleted, false);
 
@@ -23,8 +25,9 @@ select c.*
 
 -- Voided providers.
 create or replace view uv_ProviderX as
-select c.*, udf_CustomerBalance(c.Customer_ID) as Final_Amount
+select c.*, b.Final_Amount
   from Customer c
+  join uv_PartnerBalance b on b.Customer_ID = c.Customer_ID
  where c.Customer_Type = '供应商'
    and coalesce(c.Is_Deleted, false);
 

@@ -8,7 +8,7 @@ select m.OperateMst_ID, m.Code_Type, m.Department_ID, m.Customer_ID, m.Is_Hung, 
        m.Operate_No, m.Operate_Date, m.Operate_Type,
        c.Customer_No, c.Customer_Name,
        coalesce(t.Qty, 0) as Qty, coalesce(t.Amount, 0) as Amount,
-       m.Discount, coalesce(t.Amount, 0) * coalesce(m.Discount, 100) / 100 as This_Amount,
+       m.Discount, udf_AfterDiscount(coalesce(t.Amount, 0), m.Discount) as This_Amount,
        m.Is_Cash, m.Wholesale_Type, m.Original_No, m.Operator, m.Remark,
        d.Department_Name, m.Creator, m.Create_Time
   from OperateMst m

@@ -8,12 +8,21 @@
 -- that order's own documents (ix_OperateDtl_Order), so a condition on the orders narrows
 -- everything.
 
--- What of each line of one order arrived with posted documents of a kind.
+-- What of each line of one order arrived with posted documents of a kind. The order's documents
+-- are summed once per order (materialized), not once per line of it.
 create or replace function udf_OrderDone(p_CodeType varchar, p_OrderMstID varchar, p_OrderNo citext)
 returns table (OrderDtl_ID varchar, Done_Qty numeric)
 language sql
 stable
 as $$
+    with c as materialized (
+        select x.Material_ID, x.Color, x.Spec, sum(x.Qty) as Qty
+          from OperateDtl x
+          join OperateMst h on h.OperateMst_ID = x.OperateMst_ID
+         where x.Order_No = p_OrderNo and coalesce(p_OrderNo, '') <> ''
+           and h.Code_Type = p_CodeType and h.Is_Hung = false
+         group by x.Material_ID, x.Color, x.Spec
+    )
     select l.OrderDtl_ID, least(l.Qty, greatest(coalesce(c.Qty, 0) - l.Before_Qty, 0))
       from (select d.OrderDtl_ID, coalesce(d.Qty, 0) as Qty, d.Material_ID, d.Color, d.Spec,
                    coalesce(sum(coalesce(d.Qty, 0)) over (partition by d.Material_ID, d.Color, d.Spec
@@ -21,13 +30,7 @@ as $$
                                                           rows between unbounded preceding and 1 preceding), 0) as Before_Qty
               from OrderDtl d
              where d.OrderMst_ID = p_OrderMstID) l
-      left join (select x.Material_ID, x.Color, x.Spec, sum(x.Qty) as Qty
-                   from OperateDtl x
-                   join OperateMst h on h.OperateMst_ID = x.OperateMst_ID
-                  where x.Order_No = p_OrderNo and coalesce(p_OrderNo, '') <> ''
-                    and h.Code_Type = p_CodeType and h.Is_Hung = false
-                  group by x.Material_ID, x.Color, x.Spec) c
-        on c.Material_ID = l.Material_ID and c.Color = l.Color and c.Spec = l.Spec
+      left join c on c.Material_ID = l.Material_ID and c.Color = l.Color and c.Spec = l.Spec
 $$;
 
 -- ---------------------------------------------------------------- purchase orders

@@ -4,17 +4,18 @@
 -- booked Cost_Price (real) and the material's Std_Price (standard). Result columns keep the
 -- letter case the windows name them with.
 
--- Posted lines of a kind in the range, with their partner, warehouse and figures.
+-- Posted lines of a kind in the range, with their partner, warehouse and figures; a line of a
+-- document paid in cash is marked so.
 create or replace function udf_StatisticsLines(p_CodeType varchar, p_FromDate timestamp, p_ToDate timestamp,
                                                p_DeptID varchar)
-returns table (Customer_ID varchar, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
+returns table (Customer_ID varchar, Is_Cash boolean, Operate_Type citext, Material_ID varchar, Color citext, Spec citext,
                Qty numeric, Amount numeric, Real_Cost numeric, Std_Cost numeric)
 language sql
 stable
 as $$
-    select m.Customer_ID, m.Operate_Type, d.Material_ID, d.Color, d.Spec,
+    select m.Customer_ID, coalesce(m.Is_Cash, false), m.Operate_Type, d.Material_ID, d.Color, d.Spec,
            coalesce(d.Qty, 0),
-           coalesce(d.Amount, 0) * coalesce(m.Discount, 100) / 100,
+           udf_AfterDiscount(coalesce(d.Amount, 0), m.Discount),
            coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0),
            coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)
       from OperateMst m
@@ -29,9 +30,9 @@ $$;
 
 -- A partner's figures of a period: opening balance, trade amount, payments (cash paid with
 -- documents included) and closing balance, so that final = begin + trade - payments; and the
--- real and standard cost of the period's lines. All partners at once: each document of the range
--- is summed once; before the range only the documents that leave something owing (not cash)
--- count, the closed months through PartnerMonth.
+-- real and standard cost of the period's lines. All partners at once, each line of the range
+-- read once. Before the range only the documents that leave something owing count
+-- (uv_PartnerDocument), the closed months through PartnerMonth.
 create or replace function udf_PartnerStatistics(p_CustomerType varchar, p_CodeType varchar,
                                                  p_FromDate timestamp, p_ToDate timestamp)
 returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
@@ -40,48 +41,28 @@ returns table (Customer_ID varchar, Customer_No citext, Customer_Name citext,
 language sql
 stable
 as $$
-    with cut as (
+    with cut as materialized (
         -- before the range: documents dated before the from-date (and within the to-date)
-        select least(p_FromDate::date, p_ToDate::date + 1) as Cut_Date
-    ), docs as (
-        select m.OperateMst_ID, m.Customer_ID, coalesce(m.Discount, 100) as Discount,
-               coalesce(m.Is_Cash, false) as Is_Cash
-          from OperateMst m
-         where m.Is_Hung = false and m.Code_Type = p_CodeType
-           and (p_ToDate is null or m.Operate_Date < p_ToDate::date + 1)
-           and (p_FromDate is null or m.Operate_Date >= p_FromDate::date)
-    ), sums as (
-        select x.Customer_ID, x.Is_Cash,
-               coalesce(sum(d.Amount), 0) * x.Discount / 100 as Amount,
-               sum(coalesce(d.Qty, 0) * coalesce(d.Cost_Price, 0)) as Real_Cost,
-               sum(coalesce(d.Qty, 0) * coalesce(t.Std_Price, 0)) as Std_Cost
-          from docs x
-          left join OperateDtl d on d.OperateMst_ID = x.OperateMst_ID
-          left join Material t on t.Material_ID = d.Material_ID
-         group by x.OperateMst_ID, x.Customer_ID, x.Is_Cash, x.Discount
-    ), before_docs as (
+        select case when p_FromDate is not null then least(p_FromDate::date, p_ToDate::date + 1) end as Cut_Date
+    ), parts as (
+        select l.Customer_ID, null::numeric as Before_Docs, l.Amount as Trade,
+               case when l.Is_Cash then l.Amount end as Paid, l.Real_Cost, l.Std_Cost
+          from udf_StatisticsLines(p_CodeType, p_FromDate, p_ToDate, null) l
+        union all
         -- closed months from PartnerMonth, the cut's own month from its documents
-        select k.Customer_ID, sum(k.Amount) as Amount
+        select k.Customer_ID, k.Amount, null, null, null, null
           from PartnerMonth k, cut
          where k.Code_Type = p_CodeType and k.Month < date_trunc('month', cut.Cut_Date)
-         group by k.Customer_ID
         union all
-        select m.Customer_ID, coalesce(sum(d.Amount), 0) * coalesce(m.Discount, 100) / 100
-          from OperateMst m
-          join cut on m.Operate_Date >= date_trunc('month', cut.Cut_Date) and m.Operate_Date < cut.Cut_Date
-          left join OperateDtl d on d.OperateMst_ID = m.OperateMst_ID
-         where m.Is_Hung = false and m.Code_Type = p_CodeType and not coalesce(m.Is_Cash, false)
-         group by m.OperateMst_ID, m.Customer_ID, m.Discount
+        select p.Customer_ID, p.Owed_Amount, null, null, null, null
+          from uv_PartnerDocument p, cut
+         where p.Code_Type = p_CodeType
+           and p.Operate_Date >= date_trunc('month', cut.Cut_Date) and p.Operate_Date < cut.Cut_Date
     ), per as (
-        select u.Customer_ID, sum(u.Before_Docs) as Before_Docs, sum(u.Trade) as Trade, sum(u.Paid) as Paid,
-               sum(u.Real_Cost) as Real_Cost, sum(u.Std_Cost) as Std_Cost
-          from (select s.Customer_ID, null::numeric as Before_Docs, s.Amount as Trade,
-                       case when s.Is_Cash then s.Amount end as Paid, s.Real_Cost, s.Std_Cost
-                  from sums s
-                union all
-                select b.Customer_ID, b.Amount, null, null, null, null
-                  from before_docs b) u
-         group by u.Customer_ID
+        select x.Customer_ID, sum(x.Before_Docs) as Before_Docs, sum(x.Trade) as Trade, sum(x.Paid) as Paid,
+               sum(x.Real_Cost) as Real_Cost, sum(x.Std_Cost) as Std_Cost
+          from parts x
+         group by x.Customer_ID
     ), pays as (
         select y.Customer_ID,
                sum(y.Amount) filter (where p_FromDate is not null and y.Pay_Date < p_FromDate::date) as Before_Pay,
@@ -218,37 +199,39 @@ as $$
         select coalesce(p_FromDate::date::timestamp, '-infinity') as From_Day,
                coalesce(date_trunc('month', p_FromDate::date), '-infinity') as From_Month,
                coalesce((p_ToDate::date + 1)::timestamp, 'infinity') as End_Day
-    ), opening as (
-        select n.Store_ID, n.Qty, n.Amount
-          from StoreMonth n, bounds b
-         where n.Month < b.From_Month
-           and (p_DeptID is null or n.Department_ID = p_DeptID)
-        union all
-        select v.Store_ID, v.Qty, v.Amount + v.Revalue_Amount
-          from StoreMove v, bounds b
-         where v.Operate_Date >= b.From_Month and v.Operate_Date < b.From_Day
-           and (p_DeptID is null or v.Department_ID = p_DeptID)
-    ), period as (
-        select v.Store_ID, v.Qty, v.Amount, v.Revalue_Amount
-          from StoreMove v, bounds b
-         where v.Operate_Date >= b.From_Day and v.Operate_Date < b.End_Day
-           and (p_DeptID is null or v.Department_ID = p_DeptID)
-    ), figures as (
-        select s.Material_ID, s.Color, s.Spec,
+    ), stock_rows as (
+        -- per stock row first: each is then looked up once instead of hashing every stock row
+        select x.Store_ID,
                sum(x.Init_Qty) as Init_Qty, sum(x.Init_Amount) as Init_Amount,
                sum(x.In_Qty) as In_Qty, sum(x.In_Amount) as In_Amount,
                sum(x.Out_Qty) as Out_Qty, sum(x.Out_Amount) as Out_Amount
-          from (select o.Store_ID, o.Qty as Init_Qty, o.Amount as Init_Amount,
+          from (select n.Store_ID, n.Qty as Init_Qty, n.Amount as Init_Amount,
                        0 as In_Qty, 0 as In_Amount, 0 as Out_Qty, 0 as Out_Amount
-                  from opening o
+                  from StoreMonth n, bounds b
+                 where n.Month < b.From_Month
+                   and (p_DeptID is null or n.Department_ID = p_DeptID)
+                union all
+                select v.Store_ID, v.Qty, v.Amount + v.Revalue_Amount, 0, 0, 0, 0
+                  from StoreMove v, bounds b
+                 where v.Operate_Date >= b.From_Month and v.Operate_Date < b.From_Day
+                   and (p_DeptID is null or v.Department_ID = p_DeptID)
                 union all
                 select v.Store_ID, 0, 0,
                        greatest(v.Qty, 0),
                        case when v.Qty > 0 then v.Amount else 0 end + greatest(v.Revalue_Amount, 0),
                        greatest(-v.Qty, 0),
                        case when v.Qty < 0 then -v.Amount else 0 end + greatest(-v.Revalue_Amount, 0)
-                  from period v) x
-          join Store s on s.Store_ID = x.Store_ID
+                  from StoreMove v, bounds b
+                 where v.Operate_Date >= b.From_Day and v.Operate_Date < b.End_Day
+                   and (p_DeptID is null or v.Department_ID = p_DeptID)) x
+         group by x.Store_ID
+    ), figures as (
+        select s.Material_ID, s.Color, s.Spec,
+               sum(r.Init_Qty) as Init_Qty, sum(r.Init_Amount) as Init_Amount,
+               sum(r.In_Qty) as In_Qty, sum(r.In_Amount) as In_Amount,
+               sum(r.Out_Qty) as Out_Qty, sum(r.Out_Amount) as Out_Amount
+          from stock_rows r
+          join Store s on s.Store_ID = r.Store_ID
          group by s.Material_ID, s.Color, s.Spec
     )
     select t.Material_No, t.Material_Name, f.Color, f.Spec,

@@ -498,3 +498,20 @@ TEST_F(StatisticsTest, OpeningBalanceFollowsEarlierDocumentsTakenBack)
                   .toInt(),
               0);
 }
+
+// The procedures take a null from-date as an open start: every document up to the to-date
+// counts once, in the period, none of them again in the opening balance.
+TEST_F(StatisticsTest, OpenFromDateCountsEveryDocumentOnce)
+{
+    postMonth();
+    const auto figures = [this](const char *procedure, const char *from) {
+        return scalar(QStringLiteral("select string_agg(t::text, ' | ') from %1(%2, '2026-1-31') t")
+                          .arg(QString::fromUtf8(procedure), QString::fromUtf8(from)))
+            .toString();
+    };
+    for (const char *procedure : {"usp_SaleCustomerTotal", "usp_PurchaseProviderTotal"}) {
+        SCOPED_TRACE(procedure);
+        EXPECT_FALSE(figures(procedure, "'2026-1-1'").isEmpty());
+        EXPECT_EQ(figures(procedure, "null"), figures(procedure, "'2026-1-1'"));
+    }
+}
