@@ -8,7 +8,9 @@
 
 namespace {
 
-// The file list's size and date columns, written again in the default locale.
+// The file list's size and date columns, written again in the default locale, and a folder's
+// type in Chinese: Qt names a file's type from the MIME database, in the user's language, but
+// a folder's in English ("Folder").
 class LocalFormats : public QIdentityProxyModel
 {
 public:
@@ -16,13 +18,15 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        enum { SizeColumn = 1, DateColumn = 3 };
+        enum { SizeColumn = 1, TypeColumn = 2, DateColumn = 3 };
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != SizeColumn && index.column() != DateColumn))
+        if (role != Qt::DisplayRole || !files || index.column() < SizeColumn || index.column() > DateColumn)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         if (index.column() == DateColumn)
             return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (index.column() == TypeColumn)
+            return files->isDir(source) ? QStringLiteral("文件夹") : QIdentityProxyModel::data(index, role);
         return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
     }
 };

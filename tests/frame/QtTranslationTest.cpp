@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,8 @@ TEST(QtTranslation, QtsOwnTextsAreChinese)
 }
 
 // Dates and numbers of Qt's own widgets follow the Chinese interface, whatever the computer's
-// LANG is: the file dialog's list writes a file's date the Chinese way, never "13 Dec ...".
+// LANG is: the file dialog's list writes a file's date the Chinese way, never "13 Dec ...", and
+// its type in Chinese, never "Folder".
 TEST(QtTranslation, QtsOwnDatesAreChinese)
 {
     EXPECT_EQ(QLocale().language(), QLocale::Chinese);
@@ -46,16 +48,22 @@ TEST(QtTranslation, QtsOwnDatesAreChinese)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("pair");
     file.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("old")));
     QString shownDate;
+    QString folderType;
     std::function<void()> look = [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         auto *list = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
         const QAbstractItemModel *model = list ? list->model() : nullptr;
         for (int row = 0; model && row < model->rowCount(list->rootIndex()); ++row) {
-            if (model->index(row, 0, list->rootIndex()).data().toString() == QLatin1String("bk1.MDF"))
+            const QString name = model->index(row, 0, list->rootIndex()).data().toString();
+            const QString type = model->index(row, 2, list->rootIndex()).data().toString();
+            if (name == QLatin1String("bk1.MDF"))
                 shownDate = model->index(row, 3, list->rootIndex()).data().toString();
+            else if (name == QLatin1String("old"))
+                folderType = type;
         }
-        if (shownDate.isEmpty() && dialog) {
+        if ((shownDate.isEmpty() || folderType.isEmpty()) && dialog) {
             QTimer::singleShot(20, look);
             return;
         }
@@ -67,4 +75,5 @@ TEST(QtTranslation, QtsOwnDatesAreChinese)
                             QStringLiteral("数据库文件(*.MDF)")),
               QString());
     EXPECT_EQ(shownDate, QLocale(QLocale::Chinese, QLocale::China).toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
+    EXPECT_EQ(folderType, QStringLiteral("文件夹"));
 }
