@@ -340,14 +340,6 @@ protected:
         SalePosStoreTest::TearDown();
     }
 
-    void allowSessions(bool allow)
-    {
-        Connection server;      // on another database: the shop's own cannot be closed from inside
-        server.setParams(TestDatabase::params(QStringLiteral("postgres")));
-        server.execute(QStringLiteral("alter database \"%1\" allow_connections %2")
-                           .arg(databaseName(), allow ? QStringLiteral("true") : QStringLiteral("false")));
-    }
-
     std::unique_ptr<CutProxy> m_line;
 };
 

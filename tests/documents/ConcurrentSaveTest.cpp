@@ -208,20 +208,17 @@ TEST_F(ConcurrentSaveTest, ACommitWithUnknownOutcomeIsLookedUpBeforeTheNextSave)
     const QString id = writeDocument("GS", 1, Provider, {{Cola, 3, 10}});
     TPurchaseInFrm *window = reopen(PurchaseInFrm, id);
     EnterIntoCell(window->cgdSingle, 0, "Qty", "4");
-    const QString database = databaseName();
     exec("create function test_end_session() returns trigger language plpgsql as $$"
          " begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(1); return null; end $$");
     exec("create constraint trigger tr_end_session after update on OperateMst deferrable initially deferred"
          " for each row execute function test_end_session()");
-    Connection server;      // on another database: the shop's own cannot be closed from inside
-    server.setParams(TestDatabase::params(QStringLiteral("postgres")));
-    server.execute(QStringLiteral("alter database \"%1\" allow_connections false").arg(database));
+    allowSessions(false);
 
     EXPECT_EQ(failure(window->atSave), "提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
     EXPECT_TRUE(pending(window));
     EXPECT_EQ(failure(window->atSave), "提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
 
-    server.execute(QStringLiteral("alter database \"%1\" allow_connections true").arg(database));
+    allowSessions(true);
     exec("drop trigger tr_end_session on OperateMst");
     EXPECT_TRUE(hung(id));
     ASSERT_EQ(failure(window->atSave), "");

@@ -298,12 +298,6 @@ TEST_F(PaymentTest, EnterMovesOnLikeTabButNotInTheRemark)
 // it reports the payment stored, once.
 TEST_F(PaymentTest, ACommitLostWithTheServerIsLookedUpBeforeTheNextPaymentOrClose)
 {
-    auto allowSessions = [&](bool allow) {
-        Connection server;
-        server.setParams(TestDatabase::params(QStringLiteral("postgres")));
-        server.execute(QStringLiteral("alter database \"%1\" allow_connections %2")
-                           .arg(databaseName(), allow ? QStringLiteral("true") : QStringLiteral("false")));
-    };
     const QString unknown = QStringLiteral("提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
     CutProxy line(TestDatabase::params(databaseName()));
     db().setParams(line.params());

@@ -47,6 +47,14 @@ Connection &DbTest::own()
     return *m_own;
 }
 
+void DbTest::allowSessions(bool allow)
+{
+    Connection server;      // on another database: the test's own cannot be closed from inside
+    server.setParams(TestDatabase::params(QStringLiteral("postgres")));
+    server.execute(QStringLiteral("alter database \"%1\" allow_connections %2")
+                       .arg(m_database, allow ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 void DbTest::exec(const QString &sql)
 {
     own().execute(sql);

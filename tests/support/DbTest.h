@@ -32,6 +32,8 @@ protected:
     void exec(const QString &sql);
     QVariant scalar(const QString &sql);
     int count(const QString &table, const QString &where = QStringLiteral("true"));
+    // Opens or closes the test's database to new sessions, as a server going away would.
+    void allowSessions(bool allow);
 
 private:
     Connection &own();
