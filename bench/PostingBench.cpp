@@ -2,8 +2,9 @@
 // (dropped at the end) so the year stays as it was built. The year spreads its lines thinly, so
 // the copy first gets one busy stock row (support/busy_row.sql: 5,500 events through the posting
 // procedures, transfers among them). Then:
-//   taking back the earliest and the latest posted receipt of the busiest stock row: the whole
-//   take-back and how long a till waits for that row meanwhile (the lock's hold)
+//   taking back the earliest and the latest posted receipt of the busiest stock row as the back
+//   office does (the take-back's transaction, then the queue's steps until nothing is pending),
+//   and the longest a till waits for that row meanwhile (the longest hold of its lock)
 //   a 20-line checkout sale stored and posted  vs  one raw insert with its commit
 //   eight tills selling, with and without the back office taking receipts back meanwhile
 // VELMAR_BENCH_TILL_SECONDS sets the length of each tills' run (60 s by default).
@@ -154,68 +155,88 @@ void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
     db.execute(QStringLiteral("commit"));
 }
 
-// How long a till that wants the row waits once the take-back holds it: the till tries the
-// row without waiting until it finds it taken, then waits for it.
+// The longest a till that wants the row waits while `over` is false: the till takes the row
+// and lets it go again and again, timing each wait for it.
 double tillWait(RawDb &till, const std::string &store, const std::atomic<bool> &over)
 {
     const QString lock = QStringLiteral("select 1 from Store where Store_ID = %1 for update").arg(literal(store));
-    for (;;) {
-        if (over)
-            return 0;
+    double longest = 0;
+    while (!over) {
         till.execute(QStringLiteral("begin"));
-        try {
-            till.execute(lock + QStringLiteral(" nowait"));
-            till.execute(QStringLiteral("rollback"));
-        } catch (const std::exception &) {
-            till.execute(QStringLiteral("rollback"));
-            break;
-        }
+        longest = std::max(longest, till.timeMs(lock));
+        till.execute(QStringLiteral("rollback"));
     }
-    till.execute(QStringLiteral("begin"));
-    const double ms = till.timeMs(lock);
-    till.execute(QStringLiteral("rollback"));
-    return ms;
+    return longest;
 }
 
-// The take-back of one receipt, rolled back: its time, and how long a till waits for the
-// busiest row meanwhile.
-std::pair<double, double> takeBack(RawDb &backOffice, RawDb &till, const Year &year, const std::string &receipt)
+// Runs the queue as the back office does after a take-back, one step a transaction.
+void runQueue(RawDb &backOffice)
+{
+    while (backOffice.scalar(QStringLiteral("select Pending from usp_RunStockReplay()")).toInt() > 0) {
+    }
+}
+
+QString earliestReceipt(RawDb &db, const Year &year)
+{
+    return db.scalar(QStringLiteral(
+        "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID "
+        "join OperateMst h on h.OperateMst_ID = l.OperateMst_ID and h.Code_Type = 'GS' "
+        "where v.Store_ID = %1 order by v.Post_No limit 1").arg(literal(year.busiestStore)));
+}
+
+struct TakeBack
+{
+    double committed = 0;   // the take-back's transaction, to its commit
+    double queue = 0;       // the queue's steps after it, until nothing is pending
+    double held = 0;        // the longest a till waited for the row meanwhile
+};
+
+// One take-back of a receipt as the back office makes it, then the receipt posted again (at the
+// end of the history, where it no longer costs a replay).
+TakeBack takeBack(RawDb &backOffice, RawDb &till, const Year &year, const QString &receipt)
 {
     std::atomic<bool> over{false};
     auto wait = std::async(std::launch::async, [&] { return tillWait(till, year.busiestStore, over); });
+    TakeBack result;
+    QElapsedTimer clock;
+    clock.start();
     backOffice.execute(QStringLiteral("begin"));
-    const double whole = backOffice.timeMs(QStringLiteral("select * from usp_HangOperate(%1)").arg(literal(receipt)));
-    backOffice.execute(QStringLiteral("rollback"));
+    backOffice.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(literal(receipt.toStdString())));
+    backOffice.execute(QStringLiteral("commit"));
+    result.committed = double(clock.nsecsElapsed()) / 1e6;
+    clock.start();
+    runQueue(backOffice);
+    result.queue = double(clock.nsecsElapsed()) / 1e6;
     over = true;
-    return {whole, wait.get()};
+    result.held = wait.get();
+    backOffice.execute(QStringLiteral("begin"));
+    backOffice.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(literal(receipt.toStdString())));
+    backOffice.execute(QStringLiteral("commit"));
+    return result;
 }
 
 void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &year)
 {
-    out << "| take-back of a receipt of the busiest row | later events | take-back | till's wait for the row |\n"
-           "|---|---:|---:|---:|\n";
+    out << "| take-back of a receipt of the busiest row | later events | take-back to its commit | queue after it "
+           "| till's longest wait for the row |\n|---|---:|---:|---:|---:|\n";
     RawDb db(params), backOffice(params), till(params);
-    double latest = 0;
     for (const bool earliest : {false, true}) {
-        const std::string receipt = earliest ? year.receipts.front() : year.receipts.back();
+        auto receipt = [&] { return earliest ? earliestReceipt(db, year) : QString::fromStdString(year.receipts.back()); };
         const QString later = db.scalar(QStringLiteral(
             "select count(*) from StoreMove where Store_ID = %1 and Post_No > (select min(v.Post_No) from StoreMove v "
             "join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID where l.OperateMst_ID = %2 and v.Store_ID = %1)")
-                                            .arg(literal(year.busiestStore), literal(receipt)));
-        takeBack(backOffice, till, year, receipt);  // warms the caches and the sessions
-        std::vector<double> whole, held;
+                                            .arg(literal(year.busiestStore), literal(receipt().toStdString())));
+        takeBack(backOffice, till, year, receipt());  // warms the caches and the sessions
+        std::vector<double> committed, queue, held;
         for (int i = 0; i < 3; ++i) {
-            const auto [w, h] = takeBack(backOffice, till, year, receipt);
-            whole.push_back(w);
-            held.push_back(h);
+            const TakeBack t = takeBack(backOffice, till, year, receipt());
+            committed.push_back(t.committed);
+            queue.push_back(t.queue);
+            held.push_back(t.held);
         }
-        out << (earliest ? "earliest" : "latest") << " | " << later << " | " << QString::number(median(whole), 'f', 1)
-            << " ms | " << QString::number(median(held), 'f', 1) << " ms";
-        if (earliest)
-            out << " (" << QString::number(median(whole) / latest, 'f', 1) << "x the latest)";
-        else
-            latest = median(whole);
-        out << " |\n" << Qt::flush;
+        out << (earliest ? "earliest" : "latest") << " | " << later << " | "
+            << QString::number(median(committed), 'f', 1) << " ms | " << QString::number(median(queue), 'f', 1)
+            << " ms | " << QString::number(median(held), 'f', 1) << " ms |\n" << Qt::flush;
     }
 }
 
@@ -251,7 +272,8 @@ struct TillRun
 };
 
 // Eight tills, each selling two of the busy goods and three others per sale; with take-backs the
-// back office hangs the earliest receipt of those goods and posts it again, once a second.
+// back office hangs a receipt of those goods, runs the queue and posts the receipt again, once a
+// second.
 TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBacks)
 {
     std::atomic<bool> stop{false};
@@ -283,6 +305,7 @@ TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBac
                 db.execute(QStringLiteral("begin"));
                 db.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(id));
                 db.execute(QStringLiteral("commit"));
+                runQueue(db);
                 db.execute(QStringLiteral("begin"));
                 db.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(id));
                 db.execute(QStringLiteral("commit"));

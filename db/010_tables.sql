@@ -355,6 +355,15 @@ create table PartnerMonth (
     primary key (Customer_ID, Code_Type, Month)
 );
 
+-- Stock rows whose later events are still to be booked again after a take-back, from From_No
+-- on (see STOCK.md, Taking a posting back). Entries are only inserted and deleted.
+create table StoreReplay (
+    StoreReplay_ID  bigint       generated always as identity primary key,
+    Store_ID        varchar(38)  not null,
+    From_No         bigint       not null
+);
+create index ix_StoreReplay_Store on StoreReplay (Store_ID);
+
 -- ---------------------------------------------------------------- orders
 
 create table OrderMst (

@@ -1,6 +1,7 @@
--- Taking a posting back: the document's events leave the history and the later events are
--- booked again, through transfers too.
-
+-- Taking a posting back: the document's events leave the history at once, and with them the
+-- stock rows' quantities; the later events are booked again by the queue StoreReplay in steps of
+-- a bounded number of events, each under one stock row's lock, so a take-back of an early
+-- document holds the goods it touches for milliseconds whatever their history.
 -- The transfer-in line made from a transfer-out line: the transfer-in document carries the
 -- sender's number in Original_No and the lines in the same order.
 create or replace function udf_TransferInLine(p_OutLineID varchar)
@@ -21,26 +22,61 @@ as $$
     select ins.OperateDtl_ID from outs join ins using (n) join o on o.OperateDtl_ID = outs.OperateDtl_ID
 $$;
 
--- Books the history of a locked stock row again from its event p_From on: each event by the
--- cost rule from the state the one before it left, worked out in one pass in memory; what
--- changed is then written with one statement per table (history, line costs, re-pricing
--- records, the stock row). Returns the transfer-in events whose cost changed with their
--- transfer-out line: they are booked again in turn.
-create or replace function udf_ReplayStore(p_StoreID varchar, p_From bigint)
-returns table (In_StoreID varchar, In_PostNo bigint)
+-- The transfer-out line a transfer-in line was made from (udf_TransferInLine the other way).
+create or replace function udf_TransferOutLine(p_InLineID varchar)
+returns varchar
+language sql
+stable
+as $$
+    with i as (select d.OperateDtl_ID, h.OperateMst_ID, h.Original_No, h.TransferDept_ID
+                 from OperateDtl d join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
+                where d.OperateDtl_ID = p_InLineID and h.Code_Type = 'DR'),
+         ins as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
+                   from OperateDtl d join i on d.OperateMst_ID = i.OperateMst_ID),
+         outs as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
+                    from OperateMst o
+                    join i on o.Department_ID = i.TransferDept_ID and o.Operate_No = i.Original_No
+                    join OperateDtl d on d.OperateMst_ID = o.OperateMst_ID
+                   where o.Code_Type = 'DB')
+    select outs.OperateDtl_ID from ins join outs using (n) join i on i.OperateDtl_ID = ins.OperateDtl_ID
+$$;
+
+-- A transfer-out's transfer-in is found by the sender's number.
+create index if not exists ix_OperateMst_Original on OperateMst (Original_No) where Code_Type = 'DR';
+
+-- How many events one step of the queue books under a stock row's lock.
+create or replace function udf_ReplayBudget()
+returns integer
+language sql
+immutable
+as $$
+    select 250
+$$;
+
+-- Books the history of a locked stock row again from its event p_From on, at most p_Budget
+-- events: each by the cost rule from the state the one before it left, worked out in one pass in
+-- memory; what changed is then written with one statement per table (history, line costs,
+-- re-pricing records). A transfer-in comes in at its transfer-out's cost, and a transfer-out
+-- whose cost changed queues its transfer-in's row from that event. When the history is through,
+-- the stock row takes the last event's figures and o_Next is null; otherwise o_Next is the
+-- event to go on from.
+create or replace function udf_ReplayStore(p_StoreID varchar, p_From bigint, p_Budget integer,
+                                           out o_Next bigint, out o_Booked integer)
 language plpgsql
 as $$
 declare
     e       record;
     st      record;
     v_std   numeric;
+    v_last  bigint;
     v_qty   numeric := 0;
     v_price numeric := 0;
     v_value numeric := 0;
     n       integer := 0;
     k       integer := 0;
     r       integer := 0;
-    v_move  varchar[] := '{}';
+    t       integer := 0;
+    v_move  bigint[] := '{}';
     v_cost  numeric[] := '{}';
     v_amount numeric[] := '{}';
     v_revalue numeric[] := '{}';
@@ -49,7 +85,9 @@ declare
     v_after_value numeric[] := '{}';
     v_line  varchar[] := '{}';
     v_line_cost numeric[] := '{}';
-    v_line_out boolean[] := '{}';
+    v_out   varchar[] := '{}';
+    v_in    varchar[] := '{}';
+    v_in_price numeric[] := '{}';
     v_change varchar[] := '{}';
     v_change_qty numeric[] := '{}';
     v_change_from_price numeric[] := '{}';
@@ -57,6 +95,7 @@ declare
     v_change_to_value numeric[] := '{}';
     v_change_dif numeric[] := '{}';
 begin
+    o_Booked := 0;
     select v.After_Qty, v.After_Price, v.After_Amount into v_qty, v_price, v_value
       from StoreMove v where v.Store_ID = p_StoreID and v.Post_No < p_From
      order by v.Post_No desc limit 1;
@@ -66,17 +105,23 @@ begin
     select coalesce(t.Std_Price, 0) into v_std
       from Store s left join Material t on t.Material_ID = s.Material_ID
      where s.Store_ID = p_StoreID;
-    for e in select v.StoreMove_ID, v.OperateDtl_ID, v.ChangePrice_ID, v.Qty, v.Cost_Price, v.Amount,
-                    v.Revalue_Amount, v.After_Qty, v.After_Price, v.After_Amount, h.Code_Type,
+    for e in select v.Post_No, v.OperateDtl_ID, v.ChangePrice_ID, v.Qty, v.Cost_Price, v.Amount,
+                    v.Revalue_Amount, v.After_Qty, v.After_Price, v.After_Amount, h.Code_Type, l.Price,
                     c.To_Price, c.Qty as Change_Qty, c.From_Price, c.From_Amount, c.To_Amount, c.Dif_Amount,
-                    udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price) as Own_Cost
-               from StoreMove v
+                    case when h.Code_Type = 'DR'
+                         then coalesce((select o.Cost_Price from OperateDtl o
+                                         where o.OperateDtl_ID = udf_TransferOutLine(l.OperateDtl_ID)), l.Price)
+                         else udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price) end as Own_Cost
+               from (select * from StoreMove v
+                      where v.Store_ID = p_StoreID and v.Post_No >= p_From
+                      order by v.Post_No limit p_Budget) v
                left join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
                left join OperateMst h on h.OperateMst_ID = l.OperateMst_ID
                left join ChangePrice c on c.ChangePrice_ID = v.ChangePrice_ID
-              where v.Store_ID = p_StoreID and v.Post_No >= p_From
               order by v.Post_No
     loop
+        o_Booked := o_Booked + 1;
+        v_last := e.Post_No;
         if e.ChangePrice_ID is not null then
             st := udf_RepriceStep(v_qty, v_value, e.To_Price);
         else
@@ -85,7 +130,7 @@ begin
         if (st.o_cost, st.o_amount, st.o_revalue, st.o_qty, st.o_price, st.o_value)
            is distinct from (e.Cost_Price, e.Amount, e.Revalue_Amount, e.After_Qty, e.After_Price, e.After_Amount) then
             n := n + 1;
-            v_move[n] := e.StoreMove_ID; v_cost[n] := st.o_cost; v_amount[n] := st.o_amount;
+            v_move[n] := e.Post_No; v_cost[n] := st.o_cost; v_amount[n] := st.o_amount;
             v_revalue[n] := st.o_revalue; v_after_qty[n] := st.o_qty; v_after_price[n] := st.o_price;
             v_after_value[n] := st.o_value;
         end if;
@@ -97,9 +142,18 @@ begin
                 v_change_from_value[r] := v_value; v_change_to_value[r] := st.o_value;
                 v_change_dif[r] := st.o_revalue;
             end if;
-        elsif st.o_cost is distinct from e.Cost_Price then
-            k := k + 1;
-            v_line[k] := e.OperateDtl_ID; v_line_cost[k] := st.o_cost; v_line_out[k] := e.Code_Type = 'DB';
+        else
+            if st.o_cost is distinct from e.Cost_Price then
+                k := k + 1;
+                v_line[k] := e.OperateDtl_ID; v_line_cost[k] := st.o_cost;
+                if e.Code_Type = 'DB' then
+                    v_out := v_out || e.OperateDtl_ID;
+                end if;
+            end if;
+            if e.Code_Type = 'DR' and e.Own_Cost is distinct from e.Price then
+                t := t + 1;
+                v_in[t] := e.OperateDtl_ID; v_in_price[t] := e.Own_Cost;
+            end if;
         end if;
         v_qty := st.o_qty; v_price := st.o_price; v_value := st.o_value;
     end loop;
@@ -108,8 +162,8 @@ begin
        set Cost_Price = x.Cost, Amount = x.Amount, Revalue_Amount = x.Revalue,
            After_Qty = x.After_Qty, After_Price = x.After_Price, After_Amount = x.After_Amount
       from unnest(v_move, v_cost, v_amount, v_revalue, v_after_qty, v_after_price, v_after_value)
-           as x (StoreMove_ID, Cost, Amount, Revalue, After_Qty, After_Price, After_Amount)
-     where v.StoreMove_ID = x.StoreMove_ID;
+           as x (Post_No, Cost, Amount, Revalue, After_Qty, After_Price, After_Amount)
+     where v.Post_No = x.Post_No;
     update ChangePrice c
        set Qty = x.Qty, From_Price = x.From_Price, From_Amount = x.From_Amount, To_Amount = x.To_Amount,
            Dif_Amount = x.Dif_Amount
@@ -120,127 +174,141 @@ begin
        set Cost_Price = x.Cost
       from unnest(v_line, v_line_cost) as x (OperateDtl_ID, Cost)
      where d.OperateDtl_ID = x.OperateDtl_ID;
-    -- a transfer-out whose cost changed passes the new cost to its transfer-in line
-    return query
-    with moved as (
-        update OperateDtl d
-           set Price = x.Cost, Amount = round(d.Qty * x.Cost, 6)
-          from (select udf_TransferInLine(y.OperateDtl_ID) as In_Line, y.Cost
-                  from unnest(v_line, v_line_cost, v_line_out) as y (OperateDtl_ID, Cost, Is_Out)
-                 where y.Is_Out) x
-         where d.OperateDtl_ID = x.In_Line
-        returning d.OperateDtl_ID)
-    select v.Store_ID, v.Post_No from StoreMove v join moved m on m.OperateDtl_ID = v.OperateDtl_ID;
-    update Store set Qty = v_qty, Price = v_price, Amount = v_value
-     where Store_ID = p_StoreID and (Qty, Price, Amount) is distinct from (v_qty, v_price, v_value);
+    -- a transfer-in is priced at what its goods cost the sender
+    update OperateDtl d
+       set Price = x.Price, Amount = round(d.Qty * x.Price, 6)
+      from unnest(v_in, v_in_price) as x (OperateDtl_ID, Price)
+     where d.OperateDtl_ID = x.OperateDtl_ID;
+    if k > 0 and cardinality(v_out) > 0 then
+        insert into StoreReplay (Store_ID, From_No)
+        select v.Store_ID, min(v.Post_No)
+          from unnest(array(select udf_TransferInLine(o) from unnest(v_out) as o)) as i (OperateDtl_ID)
+          join StoreMove v on v.OperateDtl_ID = i.OperateDtl_ID
+         group by v.Store_ID;
+    end if;
+
+    if v_last is not null then
+        select min(v.Post_No) into o_Next from StoreMove v where v.Store_ID = p_StoreID and v.Post_No > v_last;
+    end if;
+    if o_Next is null then
+        update Store set Qty = v_qty, Price = v_price, Amount = v_value
+         where Store_ID = p_StoreID and (Qty, Price, Amount) is distinct from (v_qty, v_price, v_value);
+    end if;
 end
 $$;
 
--- Books the given stock rows again from the given events on (arrays of the same length), and
--- the transfer-in rows their transfer-out lines reach. The given rows are locked by the caller;
--- rows reached through transfers are locked here.
-create or replace function udf_ReplayStores(p_Stores varchar[], p_From bigint[])
-returns void
+-- One step of the queue for a stock row the caller has locked: its history is booked again from
+-- the earliest event queued for it, at most p_Budget events, and the rest is queued again. Only
+-- the entries read here are deleted: one queued meanwhile (a transfer-out of another row whose
+-- cost changed) stays for the next step. Returns the number of events booked.
+create or replace function udf_ReplayStep(p_StoreID varchar, p_Budget integer)
+returns integer
 language plpgsql
 as $$
 declare
-    i integer := 1;
-    c record;
+    v_ids  bigint[];
+    v_from bigint;
+    r      record;
 begin
-    while i <= coalesce(array_length(p_Stores, 1), 0) loop
-        perform 1 from Store where Store_ID = p_Stores[i] for update;
-        for c in select * from udf_ReplayStore(p_Stores[i], p_From[i]) loop
-            p_Stores := p_Stores || c.In_StoreID;
-            p_From := p_From || c.In_PostNo;
-        end loop;
-        i := i + 1;
-    end loop;
+    select array_agg(StoreReplay_ID), min(From_No) into v_ids, v_from
+      from StoreReplay where Store_ID = p_StoreID;
+    if v_from is null then
+        return 0;
+    end if;
+    r := udf_ReplayStore(p_StoreID, v_from, p_Budget);
+    delete from StoreReplay where StoreReplay_ID = any (v_ids);
+    if r.o_Next is not null then
+        insert into StoreReplay (Store_ID, From_No) values (p_StoreID, r.o_Next);
+    end if;
+    return r.o_Booked;
 end
 $$;
 
--- The stock rows that booking the given rows again from the given events on can reach: the
--- rows themselves and, through transfer-outs at or after those events, the rows of the same
--- goods in the destination warehouses (where their transfer-ins were booked), and so on. One
--- statement per step of the chain; a row is followed on from the first event it is reached at.
-create or replace function udf_ReplayReach(p_Stores varchar[], p_From bigint[])
-returns table (Store_ID varchar)
-language plpgsql
-stable
-as $$
-declare
-    v_stores varchar[] := p_Stores;
-    v_from   bigint[] := p_From;
-    v_next_stores varchar[];
-    v_next_from   bigint[];
-begin
-    loop
-        select array_agg(x.Store_ID), array_agg(x.From_No) into v_next_stores, v_next_from
-          from (select t.Store_ID, min(o.Post_No) as From_No
-                  from (select f.Store_ID, min(f.From_No) as From_No
-                          from unnest(v_stores, v_from) as f (Store_ID, From_No) group by f.Store_ID) f
-                 -- lateral: each row's own events through its index, whatever the estimates
-                 cross join lateral (select o.Post_No, o.OperateDtl_ID from StoreMove o
-                                      where o.Store_ID = f.Store_ID and o.Post_No >= f.From_No) o
-                  join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
-                  join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
-                  join Store t on t.Department_ID = h.TransferDept_ID and t.Material_ID = d.Material_ID
-                              and t.Color = d.Color and t.Spec = d.Spec
-                 group by t.Store_ID) x
-         where not exists (select 1 from unnest(v_stores, v_from) as a (Store_ID, From_No)
-                            where a.Store_ID = x.Store_ID and a.From_No <= x.From_No);
-        exit when v_next_stores is null;
-        v_stores := v_stores || v_next_stores;
-        v_from := v_from || v_next_from;
-    end loop;
-    return query select distinct u.Store_ID from unnest(v_stores) as u (Store_ID);
-end
-$$;
-
--- Takes a posted document's lines out of their stock rows' histories and books the later
--- events again, so the stock is as if the document had never been posted.
+-- Takes a posted document's lines out of their stock rows' histories: under the rows' locks,
+-- taken in the one order, its events are deleted and the rows' quantities and values follow at
+-- once; the later events are queued and booked again within one budget here, first on the
+-- document's own rows, then on any queued row whose lock is free at once (never waiting for
+-- one out of order). What is left is booked by usp_RunStockReplay after the commit.
 create or replace function udf_UnbookStock(p_OperateMstID varchar)
 returns void
 language plpgsql
 as $$
 declare
     v_stores varchar[];
-    v_from   bigint[];
-    v_reach  varchar[];
-    v_next   bigint[];
+    v_tried  varchar[];
+    v_row    varchar;
+    v_left   integer := udf_ReplayBudget();
 begin
-    select array_agg(x.Store_ID order by s.Department_ID, s.Material_ID, s.Color, s.Spec),
-           array_agg(x.From_No order by s.Department_ID, s.Material_ID, s.Color, s.Spec)
-      into v_stores, v_from
-      from (select v.Store_ID, min(v.Post_No) as From_No
-              from StoreMove v
-              join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
-             where l.OperateMst_ID = p_OperateMstID
-             group by v.Store_ID) x
-      join Store s on s.Store_ID = x.Store_ID;
-    -- Every row the replay can reach is locked first, in the one order. A transfer posted
-    -- between finding them and locking them can bring another row into reach: then the locks
-    -- are given back (the block is a subtransaction) and taken again in order with that row.
-    -- Such a transfer was booked under its row's lock after every event seen here, so only
-    -- the events after each row's last one seen need looking at again.
-    loop
-        -- one statement, so one snapshot: the reach and each row's last event seen with it
-        select array_agg(r.Store_ID),
-               array_agg(coalesce((select max(v.Post_No) from StoreMove v where v.Store_ID = r.Store_ID), 0) + 1)
-          into v_reach, v_next
-          from udf_ReplayReach(v_stores, v_from) r;
-        begin
-            perform 1 from Store where Store_ID = any (v_reach)
-              order by Department_ID, Material_ID, Color, Spec for update;
-            if exists (select 1 from udf_ReplayReach(v_reach, v_next) r where r.Store_ID <> all (v_reach)) then
-                raise exception using errcode = 'VL001';
-            end if;
-            exit;
-        exception when sqlstate 'VL001' then
-            null;
-        end;
+    select array_agg(s.Store_ID order by s.Department_ID, s.Material_ID, s.Color, s.Spec) into v_stores
+      from Store s
+     where s.Store_ID in (select v.Store_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
+                           where l.OperateMst_ID = p_OperateMstID);
+    perform 1 from Store where Store_ID = any (v_stores)
+      order by Department_ID, Material_ID, Color, Spec for update;
+    with gone as (
+        delete from StoreMove v using OperateDtl l
+         where l.OperateDtl_ID = v.OperateDtl_ID and l.OperateMst_ID = p_OperateMstID
+        returning v.Store_ID, v.Post_No, v.Qty, v.Amount + v.Revalue_Amount as Value),
+    moved as (
+        select Store_ID, min(Post_No) as From_No, sum(Qty) as Qty, sum(Value) as Value from gone group by Store_ID),
+    queued as (
+        insert into StoreReplay (Store_ID, From_No) select Store_ID, From_No from moved)
+    update Store s
+       set Qty = s.Qty - m.Qty, Amount = s.Amount - m.Value
+      from moved m
+     where s.Store_ID = m.Store_ID;
+
+    v_tried := coalesce(v_stores, '{}');
+    foreach v_row in array v_tried loop
+        exit when v_left <= 0;
+        v_left := v_left - udf_ReplayStep(v_row, v_left);
     end loop;
-    delete from StoreMove v using OperateDtl l
-     where l.OperateDtl_ID = v.OperateDtl_ID and l.OperateMst_ID = p_OperateMstID;
-    perform udf_ReplayStores(v_stores, v_from);
+    loop
+        exit when v_left <= 0;
+        select q.Store_ID into v_row from StoreReplay q
+         where q.Store_ID <> all (v_tried) order by q.StoreReplay_ID limit 1;
+        exit when not found;
+        v_tried := v_tried || v_row;
+        perform 1 from Store where Store_ID = v_row for update skip locked;
+        if found then
+            v_left := v_left - udf_ReplayStep(v_row, v_left);
+        end if;
+    end loop;
+end
+$$;
+
+-- One step of the queue in a transaction of its own: a queued stock row is locked alone and
+-- booked for one budget. A row another session holds is passed over, or waited for a second
+-- when every queued row is held. The back office calls it after a take-back and before the
+-- statistics until nothing is pending or a step books nothing. Returns the stock rows still
+-- queued and the events this step booked.
+create or replace function usp_RunStockReplay()
+returns table (Pending integer, Booked integer)
+language plpgsql
+as $$
+declare
+    v_row    varchar;
+    v_booked integer := 0;
+begin
+    delete from StoreReplay q where not exists (select 1 from Store s where s.Store_ID = q.Store_ID);
+    select s.Store_ID into v_row
+      from StoreReplay q join Store s on s.Store_ID = q.Store_ID
+     order by q.StoreReplay_ID limit 1
+       for update of s skip locked;
+    if not found then
+        select q.Store_ID into v_row from StoreReplay q order by q.StoreReplay_ID limit 1;
+        begin
+            perform set_config('lock_timeout', '1s', true);
+            perform 1 from Store where Store_ID = v_row for update;
+        exception when lock_not_available then
+            v_row := null;
+        end;
+    end if;
+    if v_row is not null then
+        perform udf_SetDocumentGate(true);
+        v_booked := udf_ReplayStep(v_row, udf_ReplayBudget());
+        perform udf_SetDocumentGate(false);
+    end if;
+    return query select count(distinct q.Store_ID)::integer, v_booked from StoreReplay q;
 end
 $$;

@@ -1,8 +1,12 @@
 -- The stock model's invariants (STOCK.md): uv_StockFault lists every stock row that breaks one,
 -- with what it breaks; it is empty when stock, histories, documents and month totals agree.
+-- A row whose later events are still queued to be booked again after a take-back is listed as
+-- pending; until then its value and the events from the queued one on are not judged.
 
 create or replace view uv_StockFault as
-with chain as (
+with pending as (
+    select Store_ID, min(From_No) as From_No from StoreReplay group by Store_ID
+), chain as (
     select v.*,
            lag(v.After_Qty, 1, 0::numeric) over w as Before_Qty,
            lag(v.After_Price, 1, 0::numeric) over w as Before_Price,
@@ -45,6 +49,7 @@ with chain as (
       left join (select Store_ID, sum(Amount + Revalue_Amount) as Amount from StoreMove group by Store_ID) v
              on v.Store_ID = s.Store_ID
      where s.Amount <> coalesce(v.Amount, 0)
+       and not exists (select 1 from pending p where p.Store_ID = s.Store_ID)
     union all
     select s.Store_ID, '成本价为负'
       from Store s
@@ -54,18 +59,20 @@ with chain as (
       from Store s
       join chain c on c.Store_ID = s.Store_ID and c.From_End = 1
      where (s.Qty, s.Price, s.Amount) is distinct from (c.After_Qty, c.After_Price, c.After_Amount)
+       and not exists (select 1 from pending p where p.Store_ID = s.Store_ID)
     union all
     select r.Store_ID, '出入库 ' || r.Post_No || ' 不符合成本规则'
       from ruled r
-     where (r.Cost_Price, r.Amount, r.Revalue_Amount, r.After_Qty, r.After_Price, r.After_Amount)
-           is distinct from (r.o_cost, r.o_amount, r.o_revalue, r.o_qty, r.o_price, r.o_value)
-        or r.Cost_Price < 0
+     where ((r.Cost_Price, r.Amount, r.Revalue_Amount, r.After_Qty, r.After_Price, r.After_Amount)
+            is distinct from (r.o_cost, r.o_amount, r.o_revalue, r.o_qty, r.o_price, r.o_value)
+            or r.Cost_Price < 0)
+       and not exists (select 1 from pending p where p.Store_ID = r.Store_ID and p.From_No <= r.Post_No)
     union all
     select coalesce(l.Store_ID, v.Store_ID), '已结算明细与其出入库不符'
       from posted_lines l
       full join StoreMove v on v.OperateDtl_ID = l.OperateDtl_ID
      where v.ChangePrice_ID is null
-       and (l.OperateDtl_ID is null or v.StoreMove_ID is null
+       and (l.OperateDtl_ID is null or v.Post_No is null
             or (v.Store_ID, v.Qty, v.Cost_Price) is distinct from (l.Store_ID, l.Qty, l.Cost_Price))
     union all
     select min(v.Store_ID), '明细重复出入库'
@@ -96,6 +103,12 @@ with chain as (
       left join OperateDtl i on i.OperateDtl_ID = udf_TransferInLine(d.OperateDtl_ID)
       left join StoreMove l on l.OperateDtl_ID = i.OperateDtl_ID
      where (i.Price, l.Cost_Price) is distinct from (o.Cost_Price, o.Cost_Price)
+       and not exists (select 1 from pending p
+                        where (p.Store_ID = o.Store_ID and p.From_No <= o.Post_No)
+                           or (p.Store_ID = l.Store_ID and p.From_No <= l.Post_No))
+    union all
+    select p.Store_ID, '成本待重算（自出入库 ' || p.From_No || ' 起）'
+      from pending p
 )
 select f.Store_ID, s.Department_ID, s.Material_ID, s.Color, s.Spec, f.Fault
   from faults f

@@ -7,7 +7,7 @@
 create or replace function usp_ClearApart() returns void
 language plpgsql as $$
 begin
-    truncate table OperateMst, OperateDtl, CheckDtl, Store, StoreMove, StoreMonth, PartnerMonth, ChangePrice,
+    truncate table OperateMst, OperateDtl, CheckDtl, Store, StoreMove, StoreMonth, StoreReplay, PartnerMonth, ChangePrice,
                    OrderMst, OrderDtl, Pay, Cash, Code_Counter
         restart identity;
 end;

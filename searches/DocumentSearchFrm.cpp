@@ -8,6 +8,7 @@
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
 #include "frame/Report.h"
+#include "frame/StoreProcedures.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
@@ -473,8 +474,19 @@ void TDocumentSearchFrm::runDocumentProcedure(const QString &question, const QSt
         runAfterFailure([&] { RefreshQuery(documentId); });
         throw AppException(status);
     }
+    bookLaterEventsAgain();
     Dialogs::info(notice, this);
     RefreshQuery(documentId);
+}
+
+// The take-back is committed and its later events are queued. Should booking them now fail,
+// they stay queued for the next take-back or statistics, and the statistics say so meanwhile.
+void TDocumentSearchFrm::bookLaterEventsAgain()
+{
+    try {
+        StoreProcedures::RunStockReplay(CommonDm->ADOCnt);
+    } catch (const std::exception &) {
+    }
 }
 
 // ---------------------------------------------------------------- Print, Style menu, Export

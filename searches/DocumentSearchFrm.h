@@ -143,6 +143,7 @@ private:
     void showPage(Page page);
     // Hang again and Procedure delete: asks, runs the procedure, shows its result, refreshes.
     void runDocumentProcedure(const QString &question, const QString &procedure, const QString &notice);
+    void bookLaterEventsAgain();
     void atDeleteExecute();
     void atPrintReportExecute();
     void atDesignReportExecute();

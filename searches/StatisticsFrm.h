@@ -11,6 +11,7 @@
 class GridView;
 class QAction;
 class QComboBox;
+class QLabel;
 class QDateEdit;
 class QRadioButton;
 
@@ -62,6 +63,7 @@ public:
     QRadioButton *rbCurrent = nullptr;      // warehouse choice only
     QRadioButton *rbAll = nullptr;
     QComboBox *cmbGroup = nullptr;          // with group sums only
+    QLabel *lblPending = nullptr;           // stock rows whose costs are still being booked again
 
     QAction *atBrowse = nullptr;
     QAction *atExport = nullptr;
@@ -81,6 +83,7 @@ private:
     QString warehouseArgument() const;
     RecordsetPtr emptyRows() const;
     void showRows(RecordsetPtr rows);
+    void showPending(int pending);
 
     StatisticsKind m_kind;
 };

@@ -1,5 +1,6 @@
 #include "StockTest.h"
 
+#include "frame/StoreProcedures.h"
 #include "platform/AppException.h"
 #include "platform/SqlLiteral.h"
 
@@ -70,8 +71,9 @@ TEST_F(StockConcurrencyTest, LineWrittenDuringAPostingWaitsAndIsRefused)
 }
 
 // Several workstations post, hang again, delete, transfer, count and re-price the same goods at
-// once; afterwards every stock row agrees with its history and the documents. A transaction the
-// server ends as a deadlock is rolled back like a refusal.
+// once, running the queue after each take-back as the back office does; once the queue is
+// through, every stock row agrees with its history and the documents. A transaction the server
+// ends as a deadlock is rolled back like a refusal.
 TEST_F(StockConcurrencyTest, InterleavedWorkKeepsEveryStockRowTrue)
 {
     constexpr int Workers = 4;
@@ -102,10 +104,12 @@ TEST_F(StockConcurrencyTest, InterleavedWorkKeepsEveryStockRowTrue)
                         continue;
                     c->beginTrans();
                     status = run(*c, pick(2) ? "usp_HangOperate" : "usp_DeleteOperate", documents.at(pick(documents.size())));
-                    if (status.isEmpty())
+                    if (status.isEmpty()) {
                         c->commitTrans();
-                    else
+                        StoreProcedures::RunStockReplay(*c);
+                    } else {
                         c->rollbackTrans();
+                    }
                 }
                 if (!id.isEmpty())
                     documents << id;
@@ -135,5 +139,6 @@ TEST_F(StockConcurrencyTest, InterleavedWorkKeepsEveryStockRowTrue)
     }
     EXPECT_GT(total, Workers * Steps / 2);
     EXPECT_GT(count("StoreMove"), 0);
+    EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 0);
     EXPECT_EQ(faults(), QStringList());
 }

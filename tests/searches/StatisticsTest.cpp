@@ -14,9 +14,11 @@
 #include "searches/SaleProductTotalFrm.h"
 #include "searches/StoreInTotalFrm.h"
 #include "searches/StoreOutTotalFrm.h"
+#include "support/TestDatabase.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <functional>
@@ -310,6 +312,36 @@ TEST_F(StatisticsTest, InOutStockBalancesAndEndsAtTheStock)
                     scalar(stock.arg(QStringLiteral("s.Amount"), Sql::quoted(Dept), Sql::quoted(material))).toDouble(), 1e-6);
     }
     EXPECT_NEAR(window->cgdSingle->footerValue(QStringLiteral("Final_Qty")).toDouble(), 15, 1e-6);
+}
+
+// A take-back whose later events were left queued (its back office stopped before running the
+// queue) leaves a stock row's value provisional. The statistics run the queue first; a row
+// another session holds meanwhile is named as pending, and the next browse books it.
+TEST_F(StatisticsTest, InOutStockRunsTheQueueFirstAndNamesRowsStillPending)
+{
+    postMonth();
+    const QString row = QStringLiteral("(select Store_ID from Store where Department_ID=%1 and Material_ID=%2)")
+                            .arg(Sql::quoted(Dept), Sql::quoted(Cola));
+    const double value = scalar("select Amount from Store where Store_ID=" + row).toDouble();
+    exec("insert into StoreReplay(Store_ID, From_No) select Store_ID, min(Post_No) from StoreMove where Store_ID="
+         + row + " group by Store_ID");
+    exec("update Store set Amount = Amount + 7 where Store_ID=" + row);
+
+    TStatisticsFrm *window = openWindow(QStringLiteral("ios"));
+    Connection holder;
+    holder.setParams(TestDatabase::params(databaseName()));
+    holder.beginTrans();
+    holder.execute("select 1 from Store where Store_ID=" + row + " for update");
+    browse(window, Jan1, Jan31);
+    holder.rollbackTrans();
+    EXPECT_FALSE(window->lblPending->isHidden());
+    EXPECT_EQ(window->lblPending->text(), QStringLiteral("尚有1个库存的成本在重算中，成本与金额稍后才准确。"));
+
+    browse(window, Jan1, Jan31);
+    EXPECT_TRUE(window->lblPending->isHidden());
+    EXPECT_NEAR(valueOf(window->adospSingle, QStringLiteral("Material_No"), QStringLiteral("C100"),
+                        QStringLiteral("Final_Amount")).toDouble(), value, 1e-6);
+    EXPECT_EQ(scalar("select count(*) from uv_StockFault").toInt(), 0);
 }
 
 TEST_F(StatisticsTest, DateRangeIsCheckedBeforeTheProcedureRuns)
