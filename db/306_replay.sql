@@ -2,43 +2,28 @@
 -- stock rows' quantities; the later events are booked again by the queue StoreReplay in steps of
 -- a bounded number of events, each under one stock row's lock, so a take-back of an early
 -- document holds the goods it touches for milliseconds whatever their history.
--- The transfer-in line made from a transfer-out line: the transfer-in document carries the
--- sender's number in Original_No and the lines in the same order.
-create or replace function udf_TransferInLine(p_OutLineID varchar)
+-- The line a transfer line is paired with: the transfer-in line made from a transfer-out line,
+-- or the other way. The transfer-in document carries the sender's number in Original_No and the
+-- lines in the same order.
+create or replace function udf_TransferPairedLine(p_LineID varchar)
 returns varchar
 language sql
 stable
 as $$
-    with o as (select d.OperateDtl_ID, h.Operate_No, h.Department_ID, h.OperateMst_ID
+    with l as (select d.OperateDtl_ID, h.OperateMst_ID, h.Code_Type, h.Operate_No, h.Department_ID,
+                      h.Original_No, h.TransferDept_ID
                  from OperateDtl d join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
-                where d.OperateDtl_ID = p_OutLineID and h.Code_Type = 'DB'),
-         outs as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
-                    from OperateDtl d join o on d.OperateMst_ID = o.OperateMst_ID),
-         ins as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
-                   from OperateMst r
-                   join o on r.Original_No = o.Operate_No and r.TransferDept_ID = o.Department_ID
-                   join OperateDtl d on d.OperateMst_ID = r.OperateMst_ID
-                  where r.Code_Type = 'DR')
-    select ins.OperateDtl_ID from outs join ins using (n) join o on o.OperateDtl_ID = outs.OperateDtl_ID
-$$;
-
--- The transfer-out line a transfer-in line was made from (udf_TransferInLine the other way).
-create or replace function udf_TransferOutLine(p_InLineID varchar)
-returns varchar
-language sql
-stable
-as $$
-    with i as (select d.OperateDtl_ID, h.OperateMst_ID, h.Original_No, h.TransferDept_ID
-                 from OperateDtl d join OperateMst h on h.OperateMst_ID = d.OperateMst_ID
-                where d.OperateDtl_ID = p_InLineID and h.Code_Type = 'DR'),
-         ins as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
-                   from OperateDtl d join i on d.OperateMst_ID = i.OperateMst_ID),
-         outs as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
-                    from OperateMst o
-                    join i on o.Department_ID = i.TransferDept_ID and o.Operate_No = i.Original_No
-                    join OperateDtl d on d.OperateMst_ID = o.OperateMst_ID
-                   where o.Code_Type = 'DB')
-    select outs.OperateDtl_ID from ins join outs using (n) join i on i.OperateDtl_ID = ins.OperateDtl_ID
+                where d.OperateDtl_ID = p_LineID and h.Code_Type in ('DB', 'DR')),
+         other as (select o.OperateMst_ID from OperateMst o join l on l.Code_Type = 'DB'
+                    where o.Code_Type = 'DR' and o.Original_No = l.Operate_No and o.TransferDept_ID = l.Department_ID
+                   union all
+                   select o.OperateMst_ID from OperateMst o join l on l.Code_Type = 'DR'
+                    where o.Code_Type = 'DB' and o.Department_ID = l.TransferDept_ID and o.Operate_No = l.Original_No),
+         mine as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
+                    from OperateDtl d join l on d.OperateMst_ID = l.OperateMst_ID),
+         theirs as (select d.OperateDtl_ID, row_number() over (order by d.Record_Number) as n
+                      from OperateDtl d join other on d.OperateMst_ID = other.OperateMst_ID)
+    select theirs.OperateDtl_ID from mine join theirs using (n) join l on l.OperateDtl_ID = mine.OperateDtl_ID
 $$;
 
 -- A transfer-out's transfer-in is found by the sender's number.
@@ -110,7 +95,7 @@ begin
                     c.To_Price, c.Qty as Change_Qty, c.From_Price, c.From_Amount, c.To_Amount, c.Dif_Amount,
                     case when h.Code_Type = 'DR'
                          then coalesce((select o.Cost_Price from OperateDtl o
-                                         where o.OperateDtl_ID = udf_TransferOutLine(l.OperateDtl_ID)), l.Price)
+                                         where o.OperateDtl_ID = udf_TransferPairedLine(l.OperateDtl_ID)), l.Price)
                          else udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, l.Qty, l.Price) end as Own_Cost
                from (select * from StoreMove v
                       where v.Store_ID = p_StoreID and v.Post_No >= p_From
@@ -182,7 +167,7 @@ begin
     if k > 0 and cardinality(v_out) > 0 then
         insert into StoreReplay (Store_ID, From_No)
         select v.Store_ID, min(v.Post_No)
-          from unnest(array(select udf_TransferInLine(o) from unnest(v_out) as o)) as i (OperateDtl_ID)
+          from unnest(array(select udf_TransferPairedLine(o) from unnest(v_out) as o)) as i (OperateDtl_ID)
           join StoreMove v on v.OperateDtl_ID = i.OperateDtl_ID
          group by v.Store_ID;
     end if;

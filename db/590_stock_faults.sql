@@ -100,7 +100,7 @@ with pending as (
       from StoreMove o
       join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
       join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
-      left join OperateDtl i on i.OperateDtl_ID = udf_TransferInLine(d.OperateDtl_ID)
+      left join OperateDtl i on i.OperateDtl_ID = udf_TransferPairedLine(d.OperateDtl_ID)
       left join StoreMove l on l.OperateDtl_ID = i.OperateDtl_ID
      where (i.Price, l.Cost_Price) is distinct from (o.Cost_Price, o.Cost_Price)
        and not exists (select 1 from pending p
