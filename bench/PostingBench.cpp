@@ -220,6 +220,7 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
     out << "| take-back of a receipt of the busiest row | later events | take-back to its commit | queue after it "
            "| till's longest wait for the row |\n|---|---:|---:|---:|---:|\n";
     RawDb db(params), backOffice(params), till(params);
+    double latest = 0;
     for (const bool earliest : {false, true}) {
         auto receipt = [&] { return earliest ? earliestReceipt(db, year) : QString::fromStdString(year.receipts.back()); };
         const QString later = db.scalar(QStringLiteral(
@@ -236,7 +237,12 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
         }
         out << (earliest ? "earliest" : "latest") << " | " << later << " | "
             << QString::number(median(committed), 'f', 1) << " ms | " << QString::number(median(queue), 'f', 1)
-            << " ms | " << QString::number(median(held), 'f', 1) << " ms |\n" << Qt::flush;
+            << " ms | " << QString::number(median(held), 'f', 1) << " ms";
+        if (!earliest)
+            latest = median(held);
+        else if (latest > 0)
+            out << " (" << QString::number(median(held) / latest, 'f', 1) << "x the latest)";
+        out << " |\n" << Qt::flush;
     }
 }
 
