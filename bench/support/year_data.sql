@@ -175,6 +175,13 @@ select pg_temp.bench_key('line', n * 10 + k), pg_temp.bench_key('doc', n),
                             else p end as pr) c;
 select setval(pg_get_serial_sequence('operatedtl', 'record_number'), pg_temp.bench_count(200000) * 10 + 10);
 
+-- A transfer-in carries its transfer-out's number, as usp_Transfer writes it.
+update OperateMst r
+   set Original_No = o.Operate_No
+  from bench_doc b
+  join OperateMst o on o.OperateMst_ID = pg_temp.bench_key('doc', b.Src)
+ where b.Code = 'DR' and r.OperateMst_ID = pg_temp.bench_key('doc', b.n);
+
 -- ---------------------------------------------------------------- payments
 
 insert into Pay (Pay_ID, Pay_No, Pay_Type, Pay_Date, Customer_ID, Amount, Flow_No, Creator, Create_Time)
