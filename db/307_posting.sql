@@ -132,9 +132,11 @@ begin
 end
 $$;
 
--- Makes a posted document hung again: its movements leave the stock rows' histories.
-create or replace function usp_HangOperate(p_OperateMstID varchar)
-returns table (Status text)
+-- Takes a document back: hangs a posted one again (p_Delete false) or deletes one with its
+-- lines (p_Delete true). Either way a posted document's movements leave the stock rows'
+-- histories first. Returns the refusal, or an empty text.
+create or replace function udf_TakeBack(p_OperateMstID varchar, p_Delete boolean)
+returns text
 language plpgsql
 as $$
 declare
@@ -143,47 +145,43 @@ declare
 begin
     select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
     v_refusal := udf_CancelRefusal(h);
-    if v_refusal is null and h.Is_Hung is distinct from false then
+    if v_refusal is null and not p_Delete and h.Is_Hung is distinct from false then
         v_refusal := '此单据尚未结算，无需挂起！';
-    elsif v_refusal is null and h.Code_Type = 'PD' then
+    elsif v_refusal is null and not p_Delete and h.Code_Type = 'PD' then
         v_refusal := '盘点单不能挂起！';
     end if;
     if v_refusal is not null then
-        return query select v_refusal;
-        return;
-    end if;
-    perform udf_SetDocumentGate(true);
-    perform udf_UnbookStock(p_OperateMstID);
-    update OperateDtl set Cost_Price = null where OperateMst_ID = p_OperateMstID;
-    update OperateMst set Is_Hung = true where OperateMst_ID = p_OperateMstID;
-    perform udf_SetDocumentGate(false);
-    return query select ''::text;
-end
-$$;
-
--- Deletes a document with its lines; a posted one leaves the stock rows' histories first.
-create or replace function usp_DeleteOperate(p_OperateMstID varchar)
-returns table (Status text)
-language plpgsql
-as $$
-declare
-    h OperateMst%rowtype;
-    v_refusal text;
-begin
-    select * into h from OperateMst where OperateMst_ID = p_OperateMstID for update;
-    v_refusal := udf_CancelRefusal(h);
-    if v_refusal is not null then
-        return query select v_refusal;
-        return;
+        return v_refusal;
     end if;
     perform udf_SetDocumentGate(true);
     if h.Is_Hung = false then
         perform udf_UnbookStock(p_OperateMstID);
     end if;
-    delete from OperateDtl where OperateMst_ID = p_OperateMstID;
-    delete from CheckDtl where OperateMst_ID = p_OperateMstID;
-    delete from OperateMst where OperateMst_ID = p_OperateMstID;
+    if p_Delete then
+        delete from OperateDtl where OperateMst_ID = p_OperateMstID;
+        delete from CheckDtl where OperateMst_ID = p_OperateMstID;
+        delete from OperateMst where OperateMst_ID = p_OperateMstID;
+    else
+        update OperateDtl set Cost_Price = null where OperateMst_ID = p_OperateMstID;
+        update OperateMst set Is_Hung = true where OperateMst_ID = p_OperateMstID;
+    end if;
     perform udf_SetDocumentGate(false);
-    return query select ''::text;
+    return '';
 end
+$$;
+
+-- Makes a posted document hung again: its movements leave the stock rows' histories.
+create or replace function usp_HangOperate(p_OperateMstID varchar)
+returns table (Status text)
+language sql
+as $$
+    select udf_TakeBack(p_OperateMstID, false)
+$$;
+
+-- Deletes a document with its lines; a posted one leaves the stock rows' histories first.
+create or replace function usp_DeleteOperate(p_OperateMstID varchar)
+returns table (Status text)
+language sql
+as $$
+    select udf_TakeBack(p_OperateMstID, true)
 $$;
