@@ -46,58 +46,44 @@ select d.OrderMst_ID, m.Material_No, m.Material_Name, d.Color, d.Spec, u.Unit_Na
 -- ---------------------------------------------------------------- labels (dataset fdsBarcode)
 
 -- One row per label: each line's material once per whole unit of its quantity (a part unit
--- counts as one label).
-create or replace function usp_OrderMaterial(p_OrderMstID varchar)
-returns table (Label_No bigint, Material_ID varchar, Material_No citext, Material_Name citext,
-               Color citext, Spec citext, Unit_Name citext, Price numeric, Retail_Price numeric)
+-- counts as one label). The lines are an order's, a stock document's (returns counted by their
+-- size) or a check sheet's (its counted units, priced at the standard price).
+create type MaterialLabel as (Label_No bigint, Material_ID varchar, Material_No citext, Material_Name citext,
+                              Color citext, Spec citext, Unit_Name citext, Price numeric, Retail_Price numeric);
+
+create or replace function udf_MaterialLabels(p_OrderMstID varchar, p_OperateMstID varchar, p_CheckMstID varchar)
+returns setof MaterialLabel
 language sql
 stable
 as $$
+    with lines as (
+        select Record_Number, Material_ID, Color, Spec, Unit_ID, Price, Qty
+          from OrderDtl where OrderMst_ID = p_OrderMstID
+        union all
+        select Record_Number, Material_ID, Color, Spec, Unit_ID, Price, abs(Qty)
+          from OperateDtl where OperateMst_ID = p_OperateMstID
+        union all
+        select Record_Number, Material_ID, Color, Spec, Unit_ID, null, Check_Qty
+          from CheckDtl where OperateMst_ID = p_CheckMstID)
     select row_number() over (order by d.Record_Number, n.i),
            d.Material_ID, m.Material_No, m.Material_Name, d.Color, d.Spec, u.Unit_Name,
-           d.Price, m.Retail_Price
-      from OrderDtl d
+           case when p_CheckMstID is null then d.Price else m.Std_Price end, m.Retail_Price
+      from lines d
       left join Material m on m.Material_ID = d.Material_ID
       left join Unit u on u.Unit_ID = d.Unit_ID
      cross join generate_series(1, greatest(ceil(coalesce(d.Qty, 0))::integer, 0)) as n(i)
-     where d.OrderMst_ID = p_OrderMstID
      order by d.Record_Number, n.i
 $$;
 
-create or replace function usp_OperateMaterial(p_OperateMstID varchar)
-returns table (Label_No bigint, Material_ID varchar, Material_No citext, Material_Name citext,
-               Color citext, Spec citext, Unit_Name citext, Price numeric, Retail_Price numeric)
-language sql
-stable
-as $$
-    select row_number() over (order by d.Record_Number, n.i),
-           d.Material_ID, m.Material_No, m.Material_Name, d.Color, d.Spec, u.Unit_Name,
-           d.Price, m.Retail_Price
-      from OperateDtl d
-      left join Material m on m.Material_ID = d.Material_ID
-      left join Unit u on u.Unit_ID = d.Unit_ID
-     cross join generate_series(1, greatest(ceil(abs(coalesce(d.Qty, 0)))::integer, 0)) as n(i)
-     where d.OperateMst_ID = p_OperateMstID
-     order by d.Record_Number, n.i
-$$;
+create or replace function usp_OrderMaterial(p_OrderMstID varchar) returns setof MaterialLabel
+language sql stable as $$ select * from udf_MaterialLabels(p_OrderMstID, null, null) $$;
+
+create or replace function usp_OperateMaterial(p_OperateMstID varchar) returns setof MaterialLabel
+language sql stable as $$ select * from udf_MaterialLabels(null, p_OperateMstID, null) $$;
 
 -- Labels of a check sheet: one per counted unit.
-create or replace function usp_CheckMaterial(p_OperateMstID varchar)
-returns table (Label_No bigint, Material_ID varchar, Material_No citext, Material_Name citext,
-               Color citext, Spec citext, Unit_Name citext, Price numeric, Retail_Price numeric)
-language sql
-stable
-as $$
-    select row_number() over (order by d.Record_Number, n.i),
-           d.Material_ID, m.Material_No, m.Material_Name, d.Color, d.Spec, u.Unit_Name,
-           m.Std_Price, m.Retail_Price
-      from CheckDtl d
-      left join Material m on m.Material_ID = d.Material_ID
-      left join Unit u on u.Unit_ID = d.Unit_ID
-     cross join generate_series(1, greatest(ceil(coalesce(d.Check_Qty, 0))::integer, 0)) as n(i)
-     where d.OperateMst_ID = p_OperateMstID
-     order by d.Record_Number, n.i
-$$;
+create or replace function usp_CheckMaterial(p_OperateMstID varchar) returns setof MaterialLabel
+language sql stable as $$ select * from udf_MaterialLabels(null, null, p_OperateMstID) $$;
 
 -- ---------------------------------------------------------------- sale lines grouped ("横排")
 
