@@ -460,19 +460,11 @@ void TDocumentSearchFrm::runDocumentProcedure(const QString &question, const QSt
     const QString documentId = FocusedDocumentID();
     if (documentId.isEmpty() || !Dialogs::ask(question, ConfirmCaption, this))
         return;
-    QString status;
     try {
-        const RecordsetPtr result = CommonDm->ADOCnt.query(QStringLiteral("select * from ") + procedure
-                                                           + QLatin1Char('(') + Sql::quoted(documentId) + QLatin1Char(')'));
-        result->first();
-        status = result->text(QStringLiteral("Status"));
+        StoreProcedures::RunWithStatus(procedure, documentId);
     } catch (...) {
         runAfterFailure([&] { RefreshQuery(documentId); });
         throw;
-    }
-    if (!status.isEmpty()) {
-        runAfterFailure([&] { RefreshQuery(documentId); });
-        throw AppException(status);
     }
     bookLaterEventsAgain();
     Dialogs::info(notice, this);

@@ -6,6 +6,7 @@
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
+#include "frame/StoreProcedures.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
@@ -214,19 +215,11 @@ void TSingleSearchFrm::Delete()
         || !Dialogs::ask(QStringLiteral("真的要删除此单据吗？"), QStringLiteral("确认"), this))
         return;
     const QString keyValue = qrySingle.rs().text(m_kind.keyFieldName);
-    QString status;
     try {
-        const RecordsetPtr result = CommonDm->ADOCnt.query(QStringLiteral("select * from ") + m_kind.deleteProcedure
-                                                           + QLatin1Char('(') + Sql::quoted(keyValue) + QLatin1Char(')'));
-        result->first();
-        status = result->text(QStringLiteral("Status"));
+        StoreProcedures::RunWithStatus(m_kind.deleteProcedure, keyValue);
     } catch (...) {
         runAfterFailure([&] { Reopen(keyValue); });
         throw;
-    }
-    if (!status.isEmpty()) {
-        runAfterFailure([&] { Reopen(keyValue); });
-        throw AppException(status);
     }
     Dialogs::info(QStringLiteral("单据已删除"), this);
     Reopen(keyValue);
