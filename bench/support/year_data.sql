@@ -226,8 +226,8 @@ select pg_temp.bench_key('move', v.Post_No), v.Post_No, v.Store_ID, v.Department
          where not m.Is_Hung) v;
 select setval('StoreMove_Seq', (select max(Post_No) from StoreMove));
 
-insert into StoreMonth (StoreMonth_ID, Store_ID, Department_ID, Month, Qty, Amount)
-select pg_temp.bench_key('month', row_number() over (order by Store_ID, Month)), Store_ID, Department_ID, Month, Qty, Amount
+insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
+select Store_ID, Department_ID, Month, Qty, Amount
   from (select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date as Month, sum(Qty) as Qty,
                sum(Amount + Revalue_Amount) as Amount
           from StoreMove
