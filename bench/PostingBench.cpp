@@ -5,7 +5,8 @@
 //   taking back the earliest and the latest posted receipt of the busiest stock row as the back
 //   office does (the take-back's transaction, then the queue's steps until nothing is pending),
 //   and the longest a till waits for that row meanwhile (the longest hold of its lock)
-//   a 20-line checkout sale stored and posted  vs  one raw insert with its commit
+//   a 20-line checkout sale stored and posted (F12, its number drawn before)  vs  one raw
+//   insert with its commit
 //   eight tills selling, with and without the back office taking receipts back meanwhile
 // VELMAR_BENCH_TILL_SECONDS sets the length of each tills' run (60 s by default).
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -81,7 +83,8 @@ void layBusyRow(RawDb &db)
         "where d.Department_No = 'A' group by v.Store_ID order by count(*) desc, v.Store_ID limit 1"));
     db.execute(readText(QStringLiteral(VELMAR_BENCH_DIR "/support/busy_row.sql")));
     db.execute(QStringLiteral("call pg_temp.lay_busy_row('%1', %2)").arg(store).arg(BusyEvents));
-    db.execute(QStringLiteral("analyze"));
+    // only what the postings wrote: a whole-database analyze warns of every system table
+    db.execute(QStringLiteral("analyze OperateMst, OperateDtl, Store, StoreMove, StoreMonth, PartnerMonth, Code_Counter"));
 }
 
 Year readYear(RawDb &db)
@@ -132,27 +135,45 @@ void dropCopy(const QString &copy)
     admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(copy));
 }
 
-// A checkout sale as the till sends it: the number drawn when the sale starts, then in one
-// transaction the header, one insert per line and the posting.
-void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
+// The number a checkout sale is stored under, drawn when the sale starts.
+QString drawNumber(RawDb &db, const Year &year)
+{
+    return db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')").arg(literal(year.department)));
+}
+
+// A checkout sale stored as the till sends it at F12: in one transaction the number kept
+// unique, the header, the lines in one statement (each under a savepoint, as the change-set
+// writer sends new rows), the posting, the stored version and the commit.
+void store(RawDb &db, const Year &year, const QString &number, const std::vector<int> &goods)
 {
     const QString id = newKey();
-    const QString number = db.scalar(QStringLiteral("select StoreCode from usp_CreateStoreCode(%1, 'XF')")
-                                         .arg(literal(year.department)));
     db.execute(QStringLiteral("begin"));
+    db.scalar(QStringLiteral("select udf_FreeStoreCode(%1, '%2')").arg(literal(year.department), number));
     db.execute(QStringLiteral(
-        "insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date, Customer_ID, "
-        "Discount, Is_Cash, Department_ID, Creator, Create_Time, Gathering, Card_No) values (%1, '%2', '零售', -1, "
-        "localtimestamp(0)::date, '%3', 100, true, %4, '收银员1', localtimestamp(0), 100, '')")
+        "savepoint velmar_rows; insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, "
+        "Operate_Date, Customer_ID, Discount, Is_Cash, Department_ID, Creator, Create_Time, Gathering, Card_No) "
+        "values (%1, '%2', '零售', -1, localtimestamp(0)::date, '%3', 100, true, %4, '收银员1', localtimestamp(0), "
+        "100, ''); release savepoint velmar_rows")
                    .arg(id, number, Retail, literal(year.department)));
+    QStringList lines;
     for (int g : goods)
-        db.execute(QStringLiteral("insert into OperateDtl (OperateDtl_ID, OperateMst_ID, Material_ID, Unit_ID, Qty, "
-                                  "Price, Amount, Rebate) values (%1, %2, %3, %4, 1, 9.5, 9.5, 100)")
-                       .arg(newKey(), id, literal(year.goods[g]), literal(year.units[g])));
+        lines << QStringLiteral("(%1, %2, %3, %4, 1, 9.5, 9.5, 100)")
+                     .arg(newKey(), id, literal(year.goods[g]), literal(year.units[g]));
+    db.execute(QStringLiteral("savepoint velmar_rows; insert into OperateDtl (OperateDtl_ID, OperateMst_ID, "
+                              "Material_ID, Unit_ID, Qty, Price, Amount, Rebate) values %1; "
+                              "release savepoint velmar_rows")
+                   .arg(lines.join(QLatin1Char(','))));
     const QString status = db.scalar(QStringLiteral("select Status from usp_BaseOperate(%1)").arg(id));
     if (!status.isEmpty())
         throw std::runtime_error(status.toStdString());
+    db.scalar(QStringLiteral("select Row_Version from OperateMst where OperateMst_ID = %1").arg(id));
     db.execute(QStringLiteral("commit"));
+}
+
+// A checkout sale from its start: the number drawn, then stored.
+void sell(RawDb &db, const Year &year, const std::vector<int> &goods)
+{
+    store(db, year, drawNumber(db, year), goods);
 }
 
 // The longest a till that wants the row waits while `over` is false: the till takes the row
@@ -255,8 +276,9 @@ void saleRow(QTextStream &out, const ConnectionParams &params, const Year &year)
     std::vector<double> sale, raw;
     QElapsedTimer clock;
     for (int i = 0; i < SaleRepeats; ++i) {
+        const QString number = drawNumber(db, year);
         clock.start();
-        sell(db, year, goods);
+        store(db, year, number, goods);
         sale.push_back(double(clock.nsecsElapsed()) / 1e6);
         clock.start();
         db.execute(QStringLiteral("insert into Cash (Cash_ID, Direction, Operate_Date, Summary, Amount, Creator, "

@@ -306,11 +306,11 @@ create index ix_ChangePrice_Dept_Date on ChangePrice (Department_ID, Operate_Dat
 
 -- The history of each stock row in posting order: one row per booked document line and per
 -- re-pricing, with the value it moved and the stock row as it left it (see STOCK.md). Written
--- only by the posting procedures.
+-- only by the posting procedures. Keyed by Post_No: every sale adds its events at the end of
+-- that index, where a random key would touch a page of its own per event.
 create sequence StoreMove_Seq;
 create table StoreMove (
-    StoreMove_ID    varchar(38)  primary key default ('{' || upper(gen_random_uuid()::text) || '}'),
-    Post_No         bigint       not null unique default nextval('StoreMove_Seq'),
+    Post_No         bigint       primary key default nextval('StoreMove_Seq'),
     Store_ID        varchar(38)  not null,
     Department_ID   varchar(38)  not null,
     Operate_Date    timestamp(0) not null,
@@ -330,15 +330,15 @@ create index ix_StoreMove_Dept_Date on StoreMove (Department_ID, Operate_Date);
 create index ix_StoreMove_Line on StoreMove (OperateDtl_ID);
 
 -- Net change of each stock row per calendar month of Operate_Date, kept by a trigger on
--- StoreMove: the opening stock of a period sums months instead of the whole history.
+-- StoreMove: the opening stock of a period sums months instead of the whole history. Every
+-- posting rewrites its rows' month rows, so they carry no key of their own to index.
 create table StoreMonth (
-    StoreMonth_ID   varchar(38)  primary key default ('{' || upper(gen_random_uuid()::text) || '}'),
     Store_ID        varchar(38)  not null,
     Department_ID   varchar(38)  not null,
     Month           date         not null,
     Qty             numeric(19,6) not null default 0,
     Amount          numeric(19,6) not null default 0,
-    constraint uq_StoreMonth unique (Store_ID, Month)
+    primary key (Store_ID, Month)
 );
 -- The opening stock of a warehouse reads its months from the index alone.
 create index ix_StoreMonth_Dept on StoreMonth (Department_ID, Month) include (Store_ID, Qty, Amount);

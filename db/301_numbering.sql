@@ -23,7 +23,9 @@ as $$
 $$;
 
 -- Document number of a warehouse: code, warehouse letter, yymmdd, 5-digit count of the day,
--- e.g. GSA24011500001. Sorts by date as text within a warehouse and kind.
+-- e.g. GSA24011500001. Sorts by date as text within a warehouse and kind. Numbers are looked
+-- up as citext, the column's type: compared as text the unique index would read every number
+-- of the warehouse.
 create or replace function usp_CreateStoreCode(p_DepartmentID varchar, p_CodeType varchar,
                                                out StoreCode varchar)
 language plpgsql
@@ -46,7 +48,7 @@ begin
         StoreCode := v_code || v_dept || v_day
                      || udf_PadNumber(udf_NextNumber(v_code, p_DepartmentID, v_day), 5);
         exit when not exists (select 1 from OperateMst
-                               where Department_ID = p_DepartmentID and Operate_No = StoreCode);
+                               where Department_ID = p_DepartmentID and Operate_No = StoreCode::citext);
     end loop;
 end
 $$;
@@ -64,7 +66,7 @@ begin
     end if;
     loop
         CustCode := v_code || v_day || udf_PadNumber(udf_NextNumber(v_code, '', v_day), 5);
-        exit when v_code not in ('GD', 'XD') or not exists (select 1 from OrderMst where Order_No = CustCode);
+        exit when v_code not in ('GD', 'XD') or not exists (select 1 from OrderMst where Order_No = CustCode::citext);
     end loop;
 end
 $$;
@@ -79,7 +81,7 @@ language plpgsql
 as $$
 begin
     perform pg_advisory_xact_lock(hashtext('OperateMst'), hashtext(upper(p_DepartmentID || p_StoreCode)));
-    if exists (select 1 from OperateMst where Department_ID = p_DepartmentID and Operate_No = p_StoreCode) then
+    if exists (select 1 from OperateMst where Department_ID = p_DepartmentID and Operate_No = p_StoreCode::citext) then
         return (select StoreCode from usp_CreateStoreCode(p_DepartmentID, left(p_StoreCode, 2)));
     end if;
     return p_StoreCode;
@@ -92,7 +94,7 @@ language plpgsql
 as $$
 begin
     perform pg_advisory_xact_lock(hashtext('OrderMst'), hashtext(upper(p_CustCode)));
-    if exists (select 1 from OrderMst where Order_No = p_CustCode) then
+    if exists (select 1 from OrderMst where Order_No = p_CustCode::citext) then
         return (select CustCode from usp_CreateCustCode(left(p_CustCode, 2)));
     end if;
     return p_CustCode;

@@ -148,23 +148,43 @@ begin
 end
 $$;
 
+-- Lines written or deleted: once per statement and month, from the transition table (a sale's
+-- lines are written in one statement; a hung or cash header counts none of them).
+create or replace function udf_KeepPartnerMonthLines()
+returns trigger
+language plpgsql
+as $$
+begin
+    insert into PartnerMonth (Customer_ID, Code_Type, Month, Amount)
+    select m.Customer_ID, m.Code_Type, date_trunc('month', m.Operate_Date)::date,
+           sum(udf_AfterDiscount(coalesce(d.Amount, 0), m.Discount)) * case when tg_op = 'DELETE' then -1 else 1 end
+      from line_rows d
+      join OperateMst m on m.OperateMst_ID = d.OperateMst_ID
+     where not m.Is_Hung and not coalesce(m.Is_Cash, false)
+       and m.Customer_ID is not null and m.Code_Type is not null and m.Operate_Date is not null
+     group by 1, 2, 3
+    having sum(udf_AfterDiscount(coalesce(d.Amount, 0), m.Discount)) <> 0
+     order by 1, 2, 3
+    on conflict (Customer_ID, Code_Type, Month) do update
+        set Amount = PartnerMonth.Amount + excluded.Amount;
+    return null;
+end
+$$;
+
+-- A line's amount or header changed: the old part out, the new part in.
 create or replace function udf_KeepPartnerMonthDtl()
 returns trigger
 language plpgsql
 as $$
 begin
-    if tg_op in ('UPDATE', 'DELETE') then
-        perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
-                                    -udf_AfterDiscount(coalesce(old.Amount, 0), m.Discount))
-           from OperateMst m
-          where m.OperateMst_ID = old.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
-    end if;
-    if tg_op in ('INSERT', 'UPDATE') then
-        perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
-                                    udf_AfterDiscount(coalesce(new.Amount, 0), m.Discount))
-           from OperateMst m
-          where m.OperateMst_ID = new.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
-    end if;
+    perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
+                                -udf_AfterDiscount(coalesce(old.Amount, 0), m.Discount))
+       from OperateMst m
+      where m.OperateMst_ID = old.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
+    perform udf_AddPartnerMonth(m.Customer_ID, m.Code_Type, m.Operate_Date,
+                                udf_AfterDiscount(coalesce(new.Amount, 0), m.Discount))
+       from OperateMst m
+      where m.OperateMst_ID = new.OperateMst_ID and not m.Is_Hung and not coalesce(m.Is_Cash, false);
     return null;
 end
 $$;
@@ -174,7 +194,9 @@ create trigger tr_OperateMst_PartnerMonth after delete on OperateMst
 create trigger tr_OperateMst_PartnerMonthChange
     after update of Is_Hung, Is_Cash, Discount, Customer_ID, Operate_Date, Operate_No on OperateMst
     for each row execute function udf_KeepPartnerMonthMst();
-create trigger tr_OperateDtl_PartnerMonth after insert or delete on OperateDtl
-    for each row execute function udf_KeepPartnerMonthDtl();
+create trigger tr_OperateDtl_PartnerMonth after insert on OperateDtl
+    referencing new table as line_rows for each statement execute function udf_KeepPartnerMonthLines();
+create trigger tr_OperateDtl_PartnerMonthDelete after delete on OperateDtl
+    referencing old table as line_rows for each statement execute function udf_KeepPartnerMonthLines();
 create trigger tr_OperateDtl_PartnerMonthChange after update of Amount, OperateMst_ID on OperateDtl
     for each row execute function udf_KeepPartnerMonthDtl();

@@ -29,8 +29,9 @@ begin
 end
 $$;
 
--- A line written, changed or deleted outside the procedures locks its header first, so it
--- waits for a posting of that document in progress and then sees it posted.
+-- A line changed or deleted outside the procedures locks its header first, so it
+-- waits for a posting of that document in progress and then sees it posted. The procedures'
+-- own statements (gate open) do not call it at all (the triggers' when).
 create or replace function udf_GuardPostedLine()
 returns trigger
 language plpgsql
@@ -38,11 +39,7 @@ as $$
 declare
     v_ids varchar[];
 begin
-    if udf_DocumentGateOpen() then
-        return case when tg_op = 'DELETE' then old else new end;
-    end if;
-    if tg_op = 'INSERT' then v_ids := array[new.OperateMst_ID];
-    elsif tg_op = 'DELETE' then v_ids := array[old.OperateMst_ID];
+    if tg_op = 'DELETE' then v_ids := array[old.OperateMst_ID];
     else v_ids := array[old.OperateMst_ID, new.OperateMst_ID];
     end if;
     perform 1 from OperateMst where OperateMst_ID = any (v_ids) order by OperateMst_ID for update;
@@ -53,9 +50,34 @@ begin
 end
 $$;
 
+-- Lines written outside the procedures, once per statement: a sale's lines come in one
+-- statement. Their headers are locked (the foreign key has waited for a posting in progress)
+-- and then read again, so a document posted meanwhile refuses them.
+create or replace function udf_GuardPostedLines()
+returns trigger
+language plpgsql
+as $$
+begin
+    perform 1 from OperateMst
+      where OperateMst_ID in (select distinct OperateMst_ID from line_rows)
+      order by OperateMst_ID for update;
+    if exists (select 1 from OperateMst
+                where OperateMst_ID in (select OperateMst_ID from line_rows) and Is_Hung = false) then
+        raise exception '操作失败，此单据已结算！';
+    end if;
+    return null;
+end
+$$;
+
 create trigger tr_OperateMst_Posted before update or delete on OperateMst
     for each row execute function udf_GuardPostedHeader();
-create trigger tr_OperateDtl_Posted before insert or update or delete on OperateDtl
-    for each row execute function udf_GuardPostedLine();
-create trigger tr_CheckDtl_Posted before insert or update or delete on CheckDtl
-    for each row execute function udf_GuardPostedLine();
+create trigger tr_OperateDtl_Posted before update or delete on OperateDtl
+    for each row when (not udf_DocumentGateOpen()) execute function udf_GuardPostedLine();
+create trigger tr_OperateDtl_PostedInsert after insert on OperateDtl
+    referencing new table as line_rows
+    for each statement when (not udf_DocumentGateOpen()) execute function udf_GuardPostedLines();
+create trigger tr_CheckDtl_Posted before update or delete on CheckDtl
+    for each row when (not udf_DocumentGateOpen()) execute function udf_GuardPostedLine();
+create trigger tr_CheckDtl_PostedInsert after insert on CheckDtl
+    referencing new table as line_rows
+    for each statement when (not udf_DocumentGateOpen()) execute function udf_GuardPostedLines();

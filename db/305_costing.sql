@@ -150,7 +150,8 @@ begin
       from OperateDtl
      where OperateMst_ID = p_OperateMstID
      order by 2, 3, 4
-    on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty;
+    -- a row there already is locked, not written: its one new version comes with its figures
+    on conflict (Department_ID, Material_ID, Color, Spec) do update set Qty = Store.Qty where false;
 
     for l in select d.OperateDtl_ID, h.Store_Dir * d.Qty as Move,
                     udf_OwnCost(h.Code_Type, h.Store_Dir, h.Discount, d.Qty, d.Price) as Own_Cost,

@@ -1,6 +1,7 @@
 -- Posting a document and taking it back (hanging it again or deleting it).
 
 -- Why a document cannot be posted, or null when it can. The header is locked by the caller.
+-- The warehouse, the partner and the lines are each read once; the refusals keep their order.
 create or replace function udf_PostingRefusal(h OperateMst)
 returns text
 language plpgsql
@@ -8,6 +9,8 @@ stable
 as $$
 declare
     v_partner Customer%rowtype;
+    v_voided  boolean;
+    l         record;
 begin
     if h.OperateMst_ID is null then
         return '单据不存在，无法结算！';
@@ -24,10 +27,11 @@ begin
     if h.Operate_Date is null then
         return '单据日期不允许为空！';
     end if;
-    if not exists (select 1 from Department where Department_ID = h.Department_ID) then
+    select coalesce(Is_Deleted, false) into v_voided from Department where Department_ID = h.Department_ID;
+    if not found then
         return '单据的仓库不存在，无法结算！';
     end if;
-    if exists (select 1 from Department where Department_ID = h.Department_ID and Is_Deleted) then
+    if v_voided then
         return '单据的仓库已作废，无法结算！';
     end if;
     if h.Code_Type in ('GS', 'XF') then
@@ -45,31 +49,38 @@ begin
             return '折扣值必须在0与100之间！';
         end if;
     end if;
-    if not exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID)
+    select count(*) > 0 as Any_Line,
+           coalesce(bool_or(m.Material_ID is null), false) as Unknown_Material,
+           coalesce(bool_or('NaN' in (d.Qty, d.Price, d.Amount, d.Rebate)), false) as Invalid,
+           coalesce(bool_or(coalesce(d.Qty, 0) = 0), false) as Zero_Qty,
+           coalesce(bool_or(d.Price is null), false) as No_Price,
+           coalesce(bool_or(d.Price < 0), false) as Negative_Price,
+           coalesce(bool_or(d.Rebate < 0 or d.Rebate > 100), false) as Bad_Rebate
+      into l
+      from OperateDtl d
+      left join Material m on m.Material_ID = d.Material_ID
+     where d.OperateMst_ID = h.OperateMst_ID;
+    if not l.Any_Line
        and not (h.Code_Type = 'PD' and exists (select 1 from CheckDtl where OperateMst_ID = h.OperateMst_ID)) then
         return '单据没有明细，无法结算！';
     end if;
-    if exists (select 1 from OperateDtl d
-                where d.OperateMst_ID = h.OperateMst_ID
-                  and not exists (select 1 from Material m where m.Material_ID = d.Material_ID)) then
+    if l.Unknown_Material then
         return '单据中有不存在的商品，无法结算！';
     end if;
-    if exists (select 1 from OperateDtl
-                where OperateMst_ID = h.OperateMst_ID
-                  and ('NaN' in (Qty, Price, Amount, Rebate))) then
+    if l.Invalid then
         return '单据中有无效的数值，无法结算！';
     end if;
-    if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) = 0) then
+    if l.Zero_Qty then
         return '数量不能等于零！';
     end if;
-    if h.Code_Type = 'GS' and exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and Price is null) then
+    if h.Code_Type = 'GS' and l.No_Price then
         -- a received line's price is its cost: without one the goods would come in at nothing
         return '价格不能为空！';
     end if;
-    if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and Price < 0) then
+    if l.Negative_Price then
         return '价格不能小于零！';
     end if;
-    if exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID and (Rebate < 0 or Rebate > 100)) then
+    if l.Bad_Rebate then
         return '折扣必须在0与100之间！';
     end if;
     return null;

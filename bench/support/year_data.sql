@@ -218,9 +218,9 @@ select g.Department_ID, g.Material_ID, g.Color, g.Spec, g.Qty, t.Std_Price, roun
 
 -- Each posted line's movement in posting order, with the stock row's figures after it, and the
 -- month totals the in-out-stock statistics open with.
-insert into StoreMove (StoreMove_ID, Post_No, Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
+insert into StoreMove (Post_No, Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
                        Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
-select pg_temp.bench_key('move', v.Post_No), v.Post_No, v.Store_ID, v.Department_ID, v.Operate_Date, v.OperateDtl_ID,
+select v.Post_No, v.Store_ID, v.Department_ID, v.Operate_Date, v.OperateDtl_ID,
        v.Qty, v.Cost_Price, round(v.Qty * v.Cost_Price, 6), 0,
        v.After_Qty, v.Cost_Price, round(v.After_Qty * v.Cost_Price, 6)
   from (select row_number() over (order by m.Operate_Date, m.Flow_No, d.Record_Number) as Post_No,
@@ -233,8 +233,8 @@ select pg_temp.bench_key('move', v.Post_No), v.Post_No, v.Store_ID, v.Department
          where not m.Is_Hung) v;
 select setval('StoreMove_Seq', (select max(Post_No) from StoreMove));
 
-insert into StoreMonth (StoreMonth_ID, Store_ID, Department_ID, Month, Qty, Amount)
-select pg_temp.bench_key('month', row_number() over (order by Store_ID, Month)), Store_ID, Department_ID, Month, Qty, Amount
+insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
+select Store_ID, Department_ID, Month, Qty, Amount
   from (select Store_ID, Department_ID, date_trunc('month', Operate_Date)::date as Month, sum(Qty) as Qty,
                sum(Amount + Revalue_Amount) as Amount
           from StoreMove

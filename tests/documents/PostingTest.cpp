@@ -110,18 +110,24 @@ TEST_F(PostingTest, PostedDocumentCannotBeChangedByStatements)
     const QString id = writeDocument("GS", 1, Provider, {{Cola, 10, 3}});
     ASSERT_EQ(postStatus("usp_BaseOperate", id), "");
     const QString key = Sql::quoted(id);
+    const QString hung = Sql::quoted(writeDocument("GS", 1, Provider, {{Tea, 1, 1}}));
     const QString statements[] = {
         "update OperateMst set Is_Hung=true where OperateMst_ID=" + key,
         "delete from OperateMst where OperateMst_ID=" + key,
         "update OperateDtl set Qty=99 where OperateMst_ID=" + key,
         "delete from OperateDtl where OperateMst_ID=" + key,
         "insert into OperateDtl(OperateMst_ID, Material_ID, Qty) values(" + key + "," + Sql::quoted(Tea) + ",1)",
+        // lines are checked per statement: one for a hung document does not let the other in
+        "insert into OperateDtl(OperateMst_ID, Material_ID, Qty) values(" + hung + "," + Sql::quoted(Tea) + ",1),("
+            + key + "," + Sql::quoted(Tea) + ",1)",
+        "insert into CheckDtl(OperateMst_ID, Material_ID, Check_Qty) values(" + key + "," + Sql::quoted(Tea) + ",1)",
     };
     for (const QString &sql : statements) {
         SCOPED_TRACE(sql.toStdString());
         EXPECT_THROW(exec(sql), DbException);
     }
     EXPECT_EQ(count("OperateDtl", "Qty=10"), 1);
+    EXPECT_EQ(count("OperateDtl", "OperateMst_ID=" + hung), 1);
     EXPECT_EQ(postStatus("usp_BaseOperate", id), "操作失败，此单据已结算！");
 }
 
