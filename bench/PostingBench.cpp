@@ -102,7 +102,7 @@ Year readYear(RawDb &db)
         year.units.push_back(row[2]);
     }
     const RawDb::Rows receipts = db.rows(QStringLiteral(
-        "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID "
+        "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.Post_No = v.Post_No "
         "join OperateMst h on h.OperateMst_ID = l.OperateMst_ID and h.Code_Type = 'GS' "
         "where v.Store_ID = %1 group by l.OperateMst_ID order by min(v.Post_No)")
                                               .arg(literal(year.busiestStore)));
@@ -200,7 +200,7 @@ void runQueue(RawDb &backOffice)
 QString earliestReceipt(RawDb &db, const Year &year)
 {
     return db.scalar(QStringLiteral(
-        "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID "
+        "select l.OperateMst_ID from StoreMove v join OperateDtl l on l.Post_No = v.Post_No "
         "join OperateMst h on h.OperateMst_ID = l.OperateMst_ID and h.Code_Type = 'GS' "
         "where v.Store_ID = %1 order by v.Post_No limit 1").arg(literal(year.busiestStore)));
 }
@@ -246,7 +246,7 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
         auto receipt = [&] { return earliest ? earliestReceipt(db, year) : QString::fromStdString(year.receipts.back()); };
         const QString later = db.scalar(QStringLiteral(
             "select count(*) from StoreMove where Store_ID = %1 and Post_No > (select min(v.Post_No) from StoreMove v "
-            "join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID where l.OperateMst_ID = %2 and v.Store_ID = %1)")
+            "join OperateDtl l on l.Post_No = v.Post_No where l.OperateMst_ID = %2 and v.Store_ID = %1)")
                                             .arg(literal(year.busiestStore), literal(receipt().toStdString())));
         takeBack(backOffice, till, year, receipt());  // warms the caches and the sessions
         std::vector<double> committed, queue, held;

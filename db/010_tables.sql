@@ -327,7 +327,6 @@ create table StoreMove (
 alter sequence StoreMove_Seq owned by StoreMove.Post_No;
 create index ix_StoreMove_Store on StoreMove (Store_ID, Post_No);
 create index ix_StoreMove_Dept_Date on StoreMove (Department_ID, Operate_Date);
-create index ix_StoreMove_Line on StoreMove (OperateDtl_ID);
 
 -- Net change of each stock row per calendar month of Operate_Date, kept by a trigger on
 -- StoreMove: the opening stock of a period sums months instead of the whole history. Every

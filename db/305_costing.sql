@@ -175,15 +175,22 @@ begin
         q := st.o_qty; p := st.o_price; a := st.o_value;
     end loop;
 
-    insert into StoreMove (Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
-                           Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
-    select e.Store_ID, e.Department_ID, h.Operate_Date, e.Line, e.Qty, e.Cost, e.Amount, e.Revalue,
-           e.After_Qty, e.After_Price, e.After_Amount
-      from unnest(v_row, v_dept, v_line, v_qty, v_cost, v_amount, v_revalue, v_after_qty, v_after_price,
-                  v_after_value) with ordinality
-           as e (Store_ID, Department_ID, Line, Qty, Cost, Amount, Revalue, After_Qty, After_Price,
-                 After_Amount, Ord)
-     order by e.Ord;
+    -- each line keeps its cost and the number of its event
+    with booked as (
+        insert into StoreMove (Store_ID, Department_ID, Operate_Date, OperateDtl_ID, Qty, Cost_Price,
+                               Amount, Revalue_Amount, After_Qty, After_Price, After_Amount)
+        select e.Store_ID, e.Department_ID, h.Operate_Date, e.Line, e.Qty, e.Cost, e.Amount, e.Revalue,
+               e.After_Qty, e.After_Price, e.After_Amount
+          from unnest(v_row, v_dept, v_line, v_qty, v_cost, v_amount, v_revalue, v_after_qty, v_after_price,
+                      v_after_value) with ordinality
+               as e (Store_ID, Department_ID, Line, Qty, Cost, Amount, Revalue, After_Qty, After_Price,
+                     After_Amount, Ord)
+         order by e.Ord
+        returning OperateDtl_ID, Post_No, Cost_Price)
+    update OperateDtl d
+       set Cost_Price = b.Cost_Price, Post_No = b.Post_No
+      from booked b
+     where d.OperateDtl_ID = b.OperateDtl_ID;
     -- the last event of each row is what the row holds now
     update Store s
        set Qty = e.After_Qty, Price = e.After_Price, Amount = e.After_Amount
@@ -192,9 +199,5 @@ begin
                    as x (Store_ID, After_Qty, After_Price, After_Amount, Ord)
              order by x.Store_ID, x.Ord desc) e
      where s.Store_ID = e.Store_ID;
-    update OperateDtl d
-       set Cost_Price = e.Cost
-      from unnest(v_line, v_cost) as e (Line, Cost)
-     where d.OperateDtl_ID = e.Line;
 end
 $$;

@@ -168,7 +168,8 @@ begin
         insert into StoreReplay (Store_ID, From_No)
         select v.Store_ID, min(v.Post_No)
           from unnest(array(select udf_TransferPairedLine(o) from unnest(v_out) as o)) as i (OperateDtl_ID)
-          join StoreMove v on v.OperateDtl_ID = i.OperateDtl_ID
+          join OperateDtl d on d.OperateDtl_ID = i.OperateDtl_ID
+          join StoreMove v on v.Post_No = d.Post_No
          group by v.Store_ID;
     end if;
 
@@ -226,13 +227,13 @@ declare
 begin
     select array_agg(s.Store_ID order by s.Department_ID, s.Material_ID, s.Color, s.Spec) into v_stores
       from Store s
-     where s.Store_ID in (select v.Store_ID from StoreMove v join OperateDtl l on l.OperateDtl_ID = v.OperateDtl_ID
+     where s.Store_ID in (select v.Store_ID from StoreMove v join OperateDtl l on l.Post_No = v.Post_No
                            where l.OperateMst_ID = p_OperateMstID);
     perform 1 from Store where Store_ID = any (v_stores)
       order by Department_ID, Material_ID, Color, Spec for update;
     with gone as (
         delete from StoreMove v using OperateDtl l
-         where l.OperateDtl_ID = v.OperateDtl_ID and l.OperateMst_ID = p_OperateMstID
+         where l.Post_No = v.Post_No and l.OperateMst_ID = p_OperateMstID
         returning v.Store_ID, v.Post_No, v.Qty, v.Amount + v.Revalue_Amount as Value),
     moved as (
         select Store_ID, min(Post_No) as From_No, sum(Qty) as Qty, sum(Value) as Value from gone group by Store_ID),

@@ -173,7 +173,7 @@ begin
         delete from CheckDtl where OperateMst_ID = p_OperateMstID;
         delete from OperateMst where OperateMst_ID = p_OperateMstID;
     else
-        update OperateDtl set Cost_Price = null where OperateMst_ID = p_OperateMstID;
+        update OperateDtl set Cost_Price = null, Post_No = null where OperateMst_ID = p_OperateMstID;
         update OperateMst set Is_Hung = true where OperateMst_ID = p_OperateMstID;
     end if;
     perform udf_SetDocumentGate(false);

@@ -31,7 +31,7 @@ with pending as (
         select * from udf_RepriceStep(c.Before_Qty, c.Before_Amount, p.To_Price)
          where c.ChangePrice_ID is not null) r
 ), posted_lines as (
-    select l.OperateDtl_ID, l.Cost_Price, h.Store_Dir * l.Qty as Qty, s.Store_ID,
+    select l.OperateDtl_ID, l.Cost_Price, l.Post_No, h.Store_Dir * l.Qty as Qty, s.Store_ID,
            h.Department_ID, l.Material_ID, l.Color, l.Spec
       from OperateMst h
       join OperateDtl l on l.OperateMst_ID = h.OperateMst_ID
@@ -73,7 +73,7 @@ with pending as (
       full join StoreMove v on v.OperateDtl_ID = l.OperateDtl_ID
      where v.ChangePrice_ID is null
        and (l.OperateDtl_ID is null or v.Post_No is null
-            or (v.Store_ID, v.Qty, v.Cost_Price) is distinct from (l.Store_ID, l.Qty, l.Cost_Price))
+            or (v.Store_ID, v.Qty, v.Cost_Price, v.Post_No) is distinct from (l.Store_ID, l.Qty, l.Cost_Price, l.Post_No))
     union all
     select min(v.Store_ID), '明细重复出入库'
       from StoreMove v
@@ -101,7 +101,7 @@ with pending as (
       join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
       join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB'
       left join OperateDtl i on i.OperateDtl_ID = udf_TransferPairedLine(d.OperateDtl_ID)
-      left join StoreMove l on l.OperateDtl_ID = i.OperateDtl_ID
+      left join StoreMove l on l.Post_No = i.Post_No
      where (i.Price, l.Cost_Price) is distinct from (o.Cost_Price, o.Cost_Price)
        and not exists (select 1 from pending p
                         where (p.Store_ID = o.Store_ID and p.From_No <= o.Post_No)

@@ -232,6 +232,7 @@ select v.Post_No, v.Store_ID, v.Department_ID, v.Operate_Date, v.OperateDtl_ID,
                       and s.Color = d.Color and s.Spec = d.Spec
          where not m.Is_Hung) v;
 select setval('StoreMove_Seq', (select max(Post_No) from StoreMove));
+update OperateDtl d set Post_No = v.Post_No from StoreMove v where v.OperateDtl_ID = d.OperateDtl_ID;
 
 insert into StoreMonth (Store_ID, Department_ID, Month, Qty, Amount)
 select Store_ID, Department_ID, Month, Qty, Amount
