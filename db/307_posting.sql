@@ -1,5 +1,40 @@
 -- Posting a document and taking it back (hanging it again or deleting it).
 
+-- Why a document's warehouse refuses a posting, or null when it can post.
+create or replace function udf_WarehouseRefusal(p_DepartmentID varchar)
+returns text
+language sql
+stable
+as $$
+    select case when not exists (select 1 from Department where Department_ID = p_DepartmentID)
+                then '单据的仓库不存在，无法结算！'
+                when exists (select 1 from Department where Department_ID = p_DepartmentID and Is_Deleted)
+                then '单据的仓库已作废，无法结算！' end
+$$;
+
+-- What a document's lines hold that a posting may refuse, read in one pass.
+create or replace function udf_LineFacts(p_OperateMstID varchar,
+                                         out Any_Line boolean, out Unknown_Material boolean,
+                                         out Invalid boolean, out Invalid_Rebate boolean, out Zero_Qty boolean,
+                                         out Not_Positive boolean, out No_Price boolean,
+                                         out Negative_Price boolean, out Bad_Rebate boolean)
+language sql
+stable
+as $$
+    select count(*) > 0,
+           coalesce(bool_or(m.Material_ID is null), false),
+           coalesce(bool_or('NaN' in (d.Qty, d.Price, d.Amount)), false),
+           coalesce(bool_or(d.Rebate = 'NaN'), false),
+           coalesce(bool_or(coalesce(d.Qty, 0) = 0), false),
+           coalesce(bool_or(coalesce(d.Qty, 0) <= 0), false),
+           coalesce(bool_or(d.Price is null), false),
+           coalesce(bool_or(d.Price < 0), false),
+           coalesce(bool_or(d.Rebate < 0 or d.Rebate > 100), false)
+      from OperateDtl d
+      left join Material m on m.Material_ID = d.Material_ID
+     where d.OperateMst_ID = p_OperateMstID
+$$;
+
 -- Why a document cannot be posted, or null when it can. The header is locked by the caller.
 -- The warehouse, the partner and the lines are each read once; the refusals keep their order.
 create or replace function udf_PostingRefusal(h OperateMst)
@@ -9,7 +44,7 @@ stable
 as $$
 declare
     v_partner Customer%rowtype;
-    v_voided  boolean;
+    v_refusal text;
     l         record;
 begin
     if h.OperateMst_ID is null then
@@ -27,12 +62,9 @@ begin
     if h.Operate_Date is null then
         return '单据日期不允许为空！';
     end if;
-    select coalesce(Is_Deleted, false) into v_voided from Department where Department_ID = h.Department_ID;
-    if not found then
-        return '单据的仓库不存在，无法结算！';
-    end if;
-    if v_voided then
-        return '单据的仓库已作废，无法结算！';
+    v_refusal := udf_WarehouseRefusal(h.Department_ID);
+    if v_refusal is not null then
+        return v_refusal;
     end if;
     if h.Code_Type in ('GS', 'XF') then
         if coalesce(h.Customer_ID, '') = '' then
@@ -49,17 +81,7 @@ begin
             return '折扣值必须在0与100之间！';
         end if;
     end if;
-    select count(*) > 0 as Any_Line,
-           coalesce(bool_or(m.Material_ID is null), false) as Unknown_Material,
-           coalesce(bool_or('NaN' in (d.Qty, d.Price, d.Amount, d.Rebate)), false) as Invalid,
-           coalesce(bool_or(coalesce(d.Qty, 0) = 0), false) as Zero_Qty,
-           coalesce(bool_or(d.Price is null), false) as No_Price,
-           coalesce(bool_or(d.Price < 0), false) as Negative_Price,
-           coalesce(bool_or(d.Rebate < 0 or d.Rebate > 100), false) as Bad_Rebate
-      into l
-      from OperateDtl d
-      left join Material m on m.Material_ID = d.Material_ID
-     where d.OperateMst_ID = h.OperateMst_ID;
+    l := udf_LineFacts(h.OperateMst_ID);
     if not l.Any_Line
        and not (h.Code_Type = 'PD' and exists (select 1 from CheckDtl where OperateMst_ID = h.OperateMst_ID)) then
         return '单据没有明细，无法结算！';
@@ -67,7 +89,7 @@ begin
     if l.Unknown_Material then
         return '单据中有不存在的商品，无法结算！';
     end if;
-    if l.Invalid then
+    if l.Invalid or l.Invalid_Rebate then
         return '单据中有无效的数值，无法结算！';
     end if;
     if l.Zero_Qty then

@@ -9,6 +9,9 @@ returns text
 language plpgsql
 stable
 as $$
+declare
+    v_refusal text;
+    l record;
 begin
     if h.OperateMst_ID is null then
         return '单据不存在，无法结算！';
@@ -22,11 +25,9 @@ begin
     if h.Operate_Date is null then
         return '调拨日期不允许为空！';
     end if;
-    if not exists (select 1 from Department where Department_ID = h.Department_ID) then
-        return '单据的仓库不存在，无法结算！';
-    end if;
-    if exists (select 1 from Department where Department_ID = h.Department_ID and Is_Deleted) then
-        return '单据的仓库已作废，无法结算！';
+    v_refusal := udf_WarehouseRefusal(h.Department_ID);
+    if v_refusal is not null then
+        return v_refusal;
     end if;
     if coalesce(h.TransferDept_ID, '') = '' then
         return '目的仓库不允许为空！';
@@ -38,20 +39,17 @@ begin
                     where Department_ID = h.TransferDept_ID and not coalesce(Is_Deleted, false)) then
         return '目的仓库不存在，无法调拨！';
     end if;
-    if not exists (select 1 from OperateDtl where OperateMst_ID = h.OperateMst_ID) then
+    l := udf_LineFacts(h.OperateMst_ID);
+    if not l.Any_Line then
         return '单据没有明细，无法结算！';
     end if;
-    if exists (select 1 from OperateDtl d
-                where d.OperateMst_ID = h.OperateMst_ID
-                  and not exists (select 1 from Material m where m.Material_ID = d.Material_ID)) then
+    if l.Unknown_Material then
         return '单据中有不存在的商品，无法结算！';
     end if;
-    if exists (select 1 from OperateDtl
-                where OperateMst_ID = h.OperateMst_ID and 'NaN' in (Qty, Price, Amount)) then
+    if l.Invalid then
         return '单据中有无效的数值，无法结算！';
     end if;
-    if exists (select 1 from OperateDtl
-                where OperateMst_ID = h.OperateMst_ID and coalesce(Qty, 0) <= 0) then
+    if l.Not_Positive then
         return '数量必须大于零！';
     end if;
     return null;
