@@ -9,14 +9,15 @@
 -- materials, orders, documents, payments and cash entries.
 
 -- No triggers while the year is laid down: the owner switches its tables' own triggers off
--- (the programs' role is no superuser, so session_replication_role is not its to set).
-do $$
+-- and on again (the programs' role is no superuser, so session_replication_role is not its to set).
+create function pg_temp.bench_triggers(p_action text) returns void language plpgsql as $$
 declare t record;
 begin
     for t in select distinct event_object_table as name from information_schema.triggers where trigger_schema = 'public' loop
-        execute format('alter table %I disable trigger user', t.name);
+        execute format('alter table %I %s trigger user', t.name, p_action);
     end loop;
 end $$;
+select pg_temp.bench_triggers('disable');
 set synchronous_commit = off;
 
 do $$
@@ -254,10 +255,4 @@ select Customer_ID, Code_Type, Month, sum(Amount)
  group by Customer_ID, Code_Type, Month
 having sum(Amount) <> 0;
 
-do $$
-declare t record;
-begin
-    for t in select distinct event_object_table as name from information_schema.triggers where trigger_schema = 'public' loop
-        execute format('alter table %I enable trigger user', t.name);
-    end loop;
-end $$;
+select pg_temp.bench_triggers('enable');

@@ -41,6 +41,20 @@ protected:
         return scalar(QStringLiteral("select not Is_Hung from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toBool();
     }
 
+    // test_end_session_if_armed() ends the session that calls it until the kill is disarmed: the
+    // statement calling it loses its connection as a till does when the server goes away.
+    void armSessionKill()
+    {
+        exec(QStringLiteral("create table KillNext(x integer); insert into KillNext values(1);"
+                            "create function test_end_session_if_armed() returns void language plpgsql as $$ begin"
+                            "  if exists (select 1 from KillNext) then"
+                            "    perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5);"
+                            "  end if;"
+                            " end $$;"));
+    }
+
+    void disarmSessionKill() { exec(QStringLiteral("delete from KillNext")); }
+
     void fetchFirst()
     {
         WhenModal<TFetchNoteFrm>([](TFetchNoteFrm &list) { QTest::keyClick(list.cgdSingle->tableView(), Qt::Key_Return); });
@@ -143,13 +157,11 @@ TEST_F(SalePosStoreTest, RefusedPostingLeavesTheSaleEditableForARetry)
 // database, the cashier is told so in the system's words, and the sale can be stored again.
 TEST_F(SalePosStoreTest, KilledConnectionDuringCheckoutLeavesNothingAndAllowsARetry)
 {
-    exec(QStringLiteral("create table KillNext(x integer); insert into KillNext values(1);"
-                        "alter function usp_BaseOperate(varchar) rename to usp_BaseOperate_Real;"
+    armSessionKill();
+    exec(QStringLiteral("alter function usp_BaseOperate(varchar) rename to usp_BaseOperate_Real;"
                         "create function usp_BaseOperate(p_OperateMstID varchar) returns table (Status text)"
                         " language plpgsql as $$ begin"
-                        "  if exists (select 1 from KillNext) then"
-                        "    perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5);"
-                        "  end if;"
+                        "  perform test_end_session_if_armed();"
                         "  return query select * from usp_BaseOperate_Real(p_OperateMstID);"
                         " end $$;"));
     openWindow();
@@ -166,7 +178,7 @@ TEST_F(SalePosStoreTest, KilledConnectionDuringCheckoutLeavesNothingAndAllowsARe
     EXPECT_TRUE(PublicObj->HasPendingChanges(w().qryDetail.get()));
     EXPECT_TRUE(w().atSave->isEnabled());
 
-    exec(QStringLiteral("delete from KillNext"));
+    disarmSessionKill();
     checkout(QStringLiteral("50"));
     EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
     EXPECT_TRUE(posted(id));
@@ -178,11 +190,9 @@ TEST_F(SalePosStoreTest, KilledConnectionDuringCheckoutLeavesNothingAndAllowsARe
 // lost rather than that the input is wrong; nothing is stored, and the sale goes through later.
 TEST_F(SalePosStoreTest, ConnectionLostWhileTheLinesAreWrittenSaysSo)
 {
-    exec(QStringLiteral("create table KillNext(x integer); insert into KillNext values(1);"
-                        "create function test_end_session() returns trigger language plpgsql as $$ begin"
-                        "  if exists (select 1 from KillNext) then"
-                        "    perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5);"
-                        "  end if;"
+    armSessionKill();
+    exec(QStringLiteral("create function test_end_session() returns trigger language plpgsql as $$ begin"
+                        "  perform test_end_session_if_armed();"
                         "  return new; end $$;"
                         "create trigger tr_end_session before insert on OperateDtl"
                         " for each row execute function test_end_session()"));
@@ -194,7 +204,7 @@ TEST_F(SalePosStoreTest, ConnectionLostWhileTheLinesAreWrittenSaysSo)
     EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), 0);
     EXPECT_TRUE(w().atSave->isEnabled());
 
-    exec(QStringLiteral("delete from KillNext"));
+    disarmSessionKill();
     checkout(QStringLiteral("50"));
     EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
     EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
