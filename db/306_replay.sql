@@ -2,6 +2,7 @@
 -- stock rows' quantities; the later events are booked again by the queue StoreReplay in steps of
 -- a bounded number of events, each under one stock row's lock, so a take-back of an early
 -- document holds the goods it touches for milliseconds whatever their history.
+
 -- The line a transfer line is paired with: the transfer-in line made from a transfer-out line,
 -- or the other way. The transfer-in document carries the sender's number in Original_No and the
 -- lines in the same order.
@@ -164,7 +165,7 @@ begin
        set Price = x.Price, Amount = round(d.Qty * x.Price, 6)
       from unnest(v_in, v_in_price) as x (OperateDtl_ID, Price)
      where d.OperateDtl_ID = x.OperateDtl_ID;
-    if k > 0 and cardinality(v_out) > 0 then
+    if cardinality(v_out) > 0 then
         insert into StoreReplay (Store_ID, From_No)
         select v.Store_ID, min(v.Post_No)
           from unnest(array(select udf_TransferPairedLine(o) from unnest(v_out) as o)) as i (OperateDtl_ID)

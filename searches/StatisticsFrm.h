@@ -11,8 +11,8 @@
 class GridView;
 class QAction;
 class QComboBox;
-class QLabel;
 class QDateEdit;
+class QLabel;
 class QRadioButton;
 
 // What a statistics window shows: its procedure, the warehouse it sends, its fixed columns,
