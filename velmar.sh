@@ -539,7 +539,7 @@ attach_program_pair() {
 make_program_pair() {
     [[ -e $PAIR_DATA || -e $PAIR_LOG ]] && return
     [[ -z $(db_files) ]] && return
-    local tmp=velmar_pair_building version
+    local tmp=${DB_NAME}_pair_building version
     log "making the program folder's database files in $PROGRAM_DIR"
     mkdir -p "$PROGRAM_DIR"
     build_from_db "$tmp" || die "db/ failed to apply; no database files made"
