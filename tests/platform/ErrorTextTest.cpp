@@ -62,7 +62,8 @@ TEST(ErrorTextTest, TheClientsAndToolsTextsAreLedByWhatFailed)
         {QStringLiteral("ERROR:  must be owner of database pos"), QStringLiteral("权限不足，数据库服务器拒绝了此操作。")},
         {QStringLiteral("FATAL:  database \"POS\" does not exist"), QStringLiteral("数据库不存在。")},
         {QStringLiteral("connection to server at \"127.0.0.1\", port 15432 failed: FATAL:  database \"POS\" is not currently accepting connections"),
-         QStringLiteral("数据库正在恢复或断开，暂时不能连接；未保存的数据仍留在窗口中，请稍后再试。")},
+         QStringLiteral("数据库正在恢复或断开，暂时不能连接；未保存的数据仍留在窗口中，请稍后再试。"
+                        "若并无恢复或断开在进行，请在配置数据库工具中按“连接”重新开放数据库。")},
         {QStringLiteral("ERROR:  relation \"company\" does not exist"), QString()},
         {QStringLiteral("找不到数据库工具pg_dump"), QString()},
     };
