@@ -316,13 +316,13 @@ void rename(Connection &maint, const QString &from, const QString &to)
     maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(from), Sql::identifier(to)));
 }
 
-// As the service stop did: nobody may connect to the database and its sessions are ended.
 void endSessions(Connection &maint, const QString &name)
 {
     maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
                     .arg(Sql::quoted(name)));
 }
 
+// As the service stop did: nobody may connect to the database and its sessions are ended.
 void closeToSessions(Connection &maint, const QString &name)
 {
     allowConnections(maint, name, false);
