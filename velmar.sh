@@ -8,7 +8,7 @@
 #   ./velmar.sh test      set everything up, then run the tests
 #   ./velmar.sh bench     set everything up, then run the benchmarks (scratch databases)
 #   ./velmar.sh db        only the database part (server, role, POS, settings, database files)
-#   ./velmar.sh build     only install and build
+#   ./velmar.sh build     only install and build the three programs
 #   ./velmar.sh stop      stop the project's database server
 #   ./velmar.sh resetdb   drop POS and create it again from db/
 #   ./velmar.sh sercon    set everything up, then start build/Sercon (the set-up tool)
@@ -62,9 +62,24 @@ install_packages() {
 
 # ---------------------------------------------------------------- build
 
+# The three programs are what `start`, `cashier`, `sercon` and `build` build; the tests and the
+# benchmarks are built only by the commands that run them.
+PROGRAMS=(Store StoreCashier Sercon)
+
+# Builds the named targets of build/.
 build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j"$JOBS"
+    cmake --build build -j"$JOBS" --target "$@"
+}
+
+build_programs() { build "${PROGRAMS[@]}"; }
+
+bench_programs() {
+    local file
+    for file in bench/*Bench.cpp; do
+        [[ -f $file ]] && basename "$file" .cpp
+    done
+    return 0
 }
 
 # ---------------------------------------------------------------- test build
@@ -120,9 +135,9 @@ source_stamp() {
 install_and_build() {
     local stamp
     stamp=$(source_stamp)
-    if ! [[ -x build/Store && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$stamp" ]]; then
+    if ! [[ -x build/Store && -x build/StoreCashier && -x build/Sercon && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$stamp" ]]; then
         install_packages
-        build
+        build_programs
         printf '%s\n' "$stamp" > "$STAMP_FILE"
     fi
     install_styles build
@@ -313,11 +328,72 @@ build_from_db() {
     return 1
 }
 
+# A restore or detach of the programs holds this advisory lock on the maintenance database for
+# its whole run (class and key as in platform/DatabasePair.cpp); the server drops it with the
+# session, also when the program is killed. Held by nobody, what such work left is put right in
+# the one session that holds the lock meanwhile: a detach's scratch database is the shop's live
+# data and takes its name again where that is the only reading, a restore's scratch copies are
+# dropped, and a database left closed to sessions is opened. Without this, a detach cut short
+# during its dump would have the older files beside the programs attached in its place.
+WORK_LOCK_CLASS=1448103763
+
+recover_database() {
+    local out status=0 undecided
+    out=$(psql_admin -tA -v db="$DB_NAME" -v lock="$WORK_LOCK_CLASS" 2>&1 <<'EOF'
+select pg_try_advisory_lock(:lock, hashtext(:'db')) as free \gset
+\if :free
+select set_config('velmar.db', :'db', false) \g /dev/null
+select format('drop database %I with (force)', datname) from pg_database
+ where left(datname, length(left(:'db', 24))) = left(:'db', 24)
+   and substr(datname, length(left(:'db', 24)) + 1) ~ '^_(restoring|replaced)_[0-9a-f]{16}$' \gexec
+do $$
+declare
+    target text := current_setting('velmar.db');
+    base text := left(target, 24);
+    detached text[];
+begin
+    select coalesce(array_agg(datname::text order by datname), '{}') into detached from pg_database
+     where left(datname, length(base)) = base and substr(datname, length(base) + 1) ~ '^_detaching_[0-9a-f]{16}$';
+    if cardinality(detached) > 0 then
+        if exists (select 1 from pg_database where datname = target) then
+            raise exception 'velmar-undecided: a detach of % was cut short; its data may be in % while % exists too. Nothing was changed: check both, drop the one not wanted, rename the shop''s to % (ALTER DATABASE ... RENAME TO) and run this again',
+                target, array_to_string(detached, ', '), target, target;
+        elsif cardinality(detached) > 1 then
+            raise exception 'velmar-undecided: a detach of % was cut short; its data is in one of %. Nothing was changed: check them, rename the shop''s to % (ALTER DATABASE ... RENAME TO) and run this again',
+                target, array_to_string(detached, ', '), target;
+        end if;
+        -- A dump left running by the killed program still reads it.
+        perform pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = detached[1];
+        execute format('alter database %I rename to %I', detached[1], target);
+        raise warning 'velmar-recovered: % brought back from %, where a detach cut short had left it', target, detached[1];
+    end if;
+    if exists (select 1 from pg_database where datname = target and not datallowconn) then
+        execute format('alter database %I allow_connections true', target);
+        raise warning 'velmar-recovered: % opened again; a restore or detach cut short had left it closed', target;
+    end if;
+end $$;
+\else
+\echo velmar-busy
+\endif
+EOF
+    ) || status=$?
+    if (( status != 0 )); then
+        undecided=$(sed -n 's/.*velmar-undecided: //p' <<<"$out" | head -n 1)
+        die "${undecided:-$out}"
+    fi
+    sed -n 's/.*velmar-recovered: //p' <<<"$out" | while IFS= read -r line; do log "$line"; done
+    if grep -qx 'velmar-busy' <<<"$out"; then
+        database_exists "$DB_NAME" || die "a restore or detach of $DB_NAME is at work; run this again when it has finished"
+        log "a restore or detach of $DB_NAME is at work; its database is left as it is"
+    fi
+}
+
 # A missing POS beside the program folder's database files is a detached shop: the files are
 # attached. Only with no files there is POS created from db/. Either way it is built under a
 # temporary name and renamed at the end, so a failure never leaves a half-made POS that a
 # later run would take as finished.
 ensure_database() {
+    recover_database
     database_exists "$DB_NAME" && return
     if [[ -e $PAIR_DATA || -e $PAIR_LOG ]]; then
         attach_program_pair
@@ -442,7 +518,7 @@ pair_valid() {
 record_attached() {
     local oid
     oid=$(psql_admin -tA -v db="$DB_NAME" <<<"select oid from pg_database where datname = :'db'")
-    { grep -v '^attached=' "$PAIR_LOG"; printf 'attached=%s\n' "$oid"; } > "$PAIR_LOG.part"
+    (umask 077 && { grep -v '^attached=' "$PAIR_LOG"; printf 'attached=%s\n' "$oid"; } > "$PAIR_LOG.part")
     mv "$PAIR_LOG.part" "$PAIR_LOG"
 }
 
@@ -463,16 +539,17 @@ attach_program_pair() {
 make_program_pair() {
     [[ -e $PAIR_DATA || -e $PAIR_LOG ]] && return
     [[ -z $(db_files) ]] && return
-    local tmp=velmar_pair_building version
+    local tmp=${DB_NAME}_pair_building version
     log "making the program folder's database files in $PROGRAM_DIR"
     mkdir -p "$PROGRAM_DIR"
     build_from_db "$tmp" || die "db/ failed to apply; no database files made"
-    PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_dump" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
-        --format=custom --no-password --file="$PAIR_DATA.part" || die "pg_dump failed; no database files made"
+    # The pair holds a whole database, the users' password hashes too: its owner's alone.
+    (umask 077 && PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_dump" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
+        --format=custom --no-password --file="$PAIR_DATA.part") || die "pg_dump failed; no database files made"
     version=$(psql_user -d "$tmp" -tA -c 'show server_version')
-    printf '%s\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\nempty=1\n' "$PAIR_TAG" \
+    (umask 077 && printf '%s\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\nempty=1\n' "$PAIR_TAG" \
         "$(stat -c %s "$PAIR_DATA.part")" "$(sha256sum "$PAIR_DATA.part" | cut -d' ' -f1)" \
-        "$version" "$DB_NAME" "$(date +%Y-%m-%dT%H:%M:%S)" > "$PAIR_LOG.part"
+        "$version" "$DB_NAME" "$(date +%Y-%m-%dT%H:%M:%S)" > "$PAIR_LOG.part")
     mv "$PAIR_DATA.part" "$PAIR_DATA"
     mv "$PAIR_LOG.part" "$PAIR_LOG"
     drop_db "$tmp"
@@ -532,7 +609,9 @@ cmd_test() {
 cmd_bench() {
     install_packages
     setup_db
-    build
+    local programs
+    mapfile -t programs < <(bench_programs)
+    (( ${#programs[@]} > 0 )) && build "${programs[@]}"
     test_server_env
     local bench found=0
     for bench in "$ROOT"/build/bench/*Bench; do
@@ -565,7 +644,7 @@ case ${1:-} in
     test)    cmd_test ;;
     bench)   cmd_bench ;;
     db)      install_packages; database_step ;;
-    build)   install_packages; build; install_styles build ;;
+    build)   install_packages; build_programs; install_styles build ;;
     stop)    stop_server ;;
     resetdb) cmd_resetdb ;;
     sercon)  shift; cmd_sercon "$@" ;;

@@ -74,9 +74,12 @@ void TBackupFrm::CheckLiveFiles()
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF"));
 }
 
+// Any spelling of the live files' paths and any link to them counts, and a pair whose other
+// half is a live file too.
 bool TBackupFrm::IsLiveDataFile(const QString &fileName)
 {
-    return fileName.toUpper() == DatabasePair::shopFiles().dataFile().toUpper();
+    const DatabasePair live = DatabasePair::shopFiles();
+    return fileName.toUpper() == live.dataFile().toUpper() || DatabasePair::ofDataFile(fileName).sharesFileWith(live);
 }
 
 void TBackupFrm::atBackupExecute()

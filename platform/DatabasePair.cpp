@@ -21,7 +21,10 @@
 #include <map>
 #include <optional>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -207,12 +210,21 @@ QString scratchSuffix()
     return QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-// A file that is removed again unless it was renamed into place.
+// A file that is removed again unless it was renamed into place. It holds the whole shop, so it
+// is made readable by its owner alone before anything is written into it; the tools write into
+// it as it is. Where it cannot be made, the tool that writes it tells why in its own words.
 class ScratchFile
 {
 public:
     explicit ScratchFile(const QString &target)
-        : m_path(target + QStringLiteral(".part-") + scratchSuffix()) {}
+        : m_path(target + QStringLiteral(".part-") + scratchSuffix())
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno == EEXIST)
+            throw AppException(QStringLiteral("备份数据失败：不能写入文件%1！").arg(m_path));
+    }
     ~ScratchFile()
     {
         if (!m_path.isEmpty())
@@ -262,6 +274,37 @@ void dropQuietly(Connection &maint, const QString &name)
     }
 }
 
+// A restore or detach holds this lock in its maintenance session for its whole run, so whoever
+// finds a database closed or under a scratch name can tell work in progress from work cut
+// short: the server drops the lock with the session, also when the program is killed.
+// velmar.sh takes the same lock (class and key) before it puts anything right.
+constexpr int WorkLockClass = 1448103763;
+
+bool tryLockWork(Connection &maint, const QString &database)
+{
+    return maint.query(QStringLiteral("select pg_try_advisory_lock(%1, hashtext(%2))::int")
+                           .arg(WorkLockClass).arg(Sql::quoted(database)))->value(0).toInt() == 1;
+}
+
+void lockWork(Connection &maint, const QString &database, const QString &failure)
+{
+    if (!tryLockWork(maint, database))
+        throw AppException(failure + QStringLiteral("：数据库") + database + QStringLiteral("正在恢复或断开，请稍后再试！"));
+}
+
+// The databases that scratchName(database, what) made.
+QStringList scratchDatabases(Connection &maint, const QString &database, const QString &what)
+{
+    const QString prefix = database.left(24) + QLatin1Char('_') + what + QLatin1Char('_');
+    const RecordsetPtr rows = maint.query(
+        QStringLiteral("select datname from pg_database where left(datname, %1) = %2 and substr(datname, %1 + 1) ~ '^[0-9a-f]{16}$' order by datname")
+            .arg(prefix.size()).arg(Sql::quoted(prefix)));
+    QStringList names;
+    for (int row = 0; row < rows->recordCount(); ++row)
+        names << rows->valueAt(row, 0).toString();
+    return names;
+}
+
 void allowConnections(Connection &maint, const QString &name, bool allow)
 {
     maint.execute(QStringLiteral("alter database %1 allow_connections %2")
@@ -273,12 +316,46 @@ void rename(Connection &maint, const QString &from, const QString &to)
     maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(from), Sql::identifier(to)));
 }
 
+void endSessions(Connection &maint, const QString &name)
+{
+    maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
+                    .arg(Sql::quoted(name)));
+}
+
 // As the service stop did: nobody may connect to the database and its sessions are ended.
 void closeToSessions(Connection &maint, const QString &name)
 {
     allowConnections(maint, name, false);
-    maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
-                    .arg(Sql::quoted(name)));
+    endSessions(maint, name);
+}
+
+bool isClosed(Connection &maint, const QString &name)
+{
+    return !maint.query(QStringLiteral("select 1 from pg_database where datname = %1 and not datallowconn")
+                            .arg(Sql::quoted(name)))->isEmpty();
+}
+
+// A detach cut short left the live data under its scratch name: it takes its own name again
+// when that is the only reading. Otherwise nothing is touched and the user is told where the
+// data is and how to bring it back.
+void bringBackDetached(Connection &maint, const QString &database)
+{
+    const QStringList detached = scratchDatabases(maint, database, QStringLiteral("detaching"));
+    if (detached.isEmpty())
+        return;
+    if (databaseExists(maint, database))
+        throw AppException(QStringLiteral("断开数据库时曾中断，店里的数据可能保存在数据库%1中，而数据库%2也存在。"
+                                          "为免覆盖数据，未作任何更改：请核对后删除不要的一个，"
+                                          "并把保存店里数据的数据库改名为%2（ALTER DATABASE ... RENAME TO），再重新连接。")
+                               .arg(detached.join(QStringLiteral("、")), database));
+    if (detached.size() > 1)
+        throw AppException(QStringLiteral("断开数据库时曾中断，店里的数据保存在以下数据库之一中：%1。"
+                                          "为免覆盖数据，未作任何更改：请核对后把保存店里数据的数据库改名为%2"
+                                          "（ALTER DATABASE ... RENAME TO），再重新连接。")
+                               .arg(detached.join(QStringLiteral("、")), database));
+    // A dump tool left running by the killed program still reads it.
+    endSessions(maint, detached.first());
+    rename(maint, detached.first(), database);
 }
 
 // Runs `step` with the database closed to sessions; open again when the step fails.
@@ -410,7 +487,24 @@ Connection &open(Connection &connection, const ConnectionParams &params)
     return connection;
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first{};
+    struct stat second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 } // namespace
+
+bool DatabasePair::sharesFileWith(const DatabasePair &other) const
+{
+    for (const QString &mine : {m_dataFile, m_logFile})
+        for (const QString &theirs : {other.m_dataFile, other.m_logFile})
+            if (sameFile(mine, theirs))
+                return true;
+    return false;
+}
 
 QString DatabasePair::manifestTag()
 {
@@ -464,6 +558,7 @@ void restore(const ConnectionParams &db, const DatabasePair &pair, const Progres
     const QString restored = scratchName(db.database, QStringLiteral("restoring"));
     try {
         open(maint, maintenance(db));
+        lockWork(maint, db.database, failure);
         const bool replacing = databaseExists(maint, db.database);
         const auto work = [&] { restoreAndSwap(maint, db, pair, restored, report, failure); };
         // Closed to the tills for the whole run, as for a detach: what they store meanwhile fails
@@ -502,6 +597,7 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
     Connection maint;
     try {
         open(maint, maintenance(db));
+        lockWork(maint, db.database, failure);
         if (!databaseExists(maint, db.database))
             throw AppException(failure + QStringLiteral("：找不到数据库") + db.database);
         // Under another name nobody reaches it, so nothing is written after the archive's moment.
@@ -527,6 +623,26 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
         if (dbError)
             throw AppException(failure + QStringLiteral("：") + ErrorText::explained(dbError->message()));
         throw;
+    }
+}
+
+void recoverInterrupted(const ConnectionParams &db)
+{
+    const QString failure = QStringLiteral("检查数据库失败");
+    try {
+        Connection maint;
+        open(maint, maintenance(db));
+        if (!tryLockWork(maint, db.database))
+            return;
+        // A half-restored copy, or the old database of a restore whose swap was done.
+        for (const QString &name : scratchDatabases(maint, db.database, QStringLiteral("restoring"))
+                 + scratchDatabases(maint, db.database, QStringLiteral("replaced")))
+            maint.execute(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(name)));
+        bringBackDetached(maint, db.database);
+        if (isClosed(maint, db.database))
+            allowConnections(maint, db.database, true);
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
 }
 

@@ -38,6 +38,10 @@ public:
 
     static QString manifestTag();
 
+    // Whether a file of this pair is a file of `other` (the same file on disk, whatever the
+    // spelling of its path or the links it is reached through).
+    bool sharesFileWith(const DatabasePair &other) const;
+
 private:
     QString m_dataFile;
     QString m_logFile;
@@ -57,6 +61,8 @@ namespace DatabaseTools {
 // pg_dump reads one consistent snapshot while other sessions go on working.
 void backup(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
+// Restore and detach refuse while another restore or detach of the same database is at work.
+//
 // Verifies the pair before anything changes, restores it into a new database under a temporary
 // name and, only when that succeeded, swaps it in for the database in one transaction. The
 // database is closed to new sessions and its sessions are ended for the whole run (allowed
@@ -72,6 +78,13 @@ bool holdsOtherData(const ConnectionParams &db, const DatabasePair &pair);
 // Writes the database into the pair and takes it off the server. It is closed to sessions and
 // renamed first, so nothing is written after the archive's moment; a failure leaves it in place.
 void detach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
+
+// Puts right what a restore or detach of `db` that was cut short (program killed, computer
+// down) left behind, unless one is still at work: the live data under a detach's scratch name
+// takes its name again, half-restored copies are dropped and a database left closed to
+// sessions is opened. Where the live data cannot be told for sure (two candidates), nothing is
+// changed and AppException says where the data is and how to bring it back.
+void recoverInterrupted(const ConnectionParams &db);
 
 // The maintenance connection of the server `db` lives on.
 ConnectionParams maintenance(const ConnectionParams &db);

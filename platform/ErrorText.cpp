@@ -35,6 +35,9 @@ const std::vector<Cause> &causes()
         {caseless("permission denied|must be owner|must be superuser|must have privileges|must be a member"),
          QStringLiteral("权限不足，数据库服务器拒绝了此操作。")},
         {caseless("database \".*\" does not exist"), QStringLiteral("数据库不存在。")},
+        {caseless("is not currently accepting connections"),
+         QStringLiteral("数据库正在恢复或断开，暂时不能连接；未保存的数据仍留在窗口中，请稍后再试。"
+                        "若并无恢复或断开在进行，请在配置数据库工具中按“连接”重新开放数据库。")},
     };
     return table;
 }

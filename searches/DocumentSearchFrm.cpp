@@ -181,6 +181,13 @@ void TDocumentSearchFrm::InitForm()
 {
     deFromDate->setDate(QDate::currentDate());
     deToDate->setDate(QDate::currentDate());
+    SetUpGrids();
+}
+
+// Every read comes before the first column is built, so a read that fails (server down) leaves
+// the grids unbuilt and the next Browse or Find builds them whole.
+void TDocumentSearchFrm::SetUpGrids()
+{
     try {
         qryTranslate.close();
         qryTranslate.setSql(QStringLiteral("select * from ColumnTranslate where object_name=")
@@ -192,6 +199,9 @@ void TDocumentSearchFrm::InitForm()
 
     setCurrentPage(SinglePage);
     OpenQuery(QStringLiteral("1>1"));
+    setCurrentPage(MasterDetailPage);
+    OpenQuery(QStringLiteral("1>1"));
+
     PublicObj->BuildGridColumns(cgdSingle);
     PublicObj->AddFooterSum(cgdSingle, QStringLiteral("Qty"));
     PublicObj->AddFooterSum(cgdSingle, QStringLiteral("Amount"));
@@ -200,13 +210,27 @@ void TDocumentSearchFrm::InitForm()
     cmbSingleGroup->addItem(QStringLiteral("(不分组)"), QString());
     for (int column = 0; column < cgdSingle->columnCount(); ++column)
         cmbSingleGroup->addItem(cgdSingle->caption(column), cgdSingle->columnField(column));
-
-    setCurrentPage(MasterDetailPage);
-    OpenQuery(QStringLiteral("1>1"));
     PublicObj->BuildGridColumns(cgdMaster);
     PublicObj->BuildGridColumns(cgdDetail);
     PublicObj->AddFooterSum(cgdDetail, QStringLiteral("Qty"));
     PublicObj->AddFooterSum(cgdDetail, QStringLiteral("Amount"));
+    m_gridsBuilt = true;
+}
+
+// A window whose Init could not read builds its grids before it lists anything, on the page
+// the user is on.
+void TDocumentSearchFrm::ensureGridsBuilt()
+{
+    if (m_gridsBuilt)
+        return;
+    const Page page = currentPage();
+    try {
+        SetUpGrids();
+    } catch (...) {
+        setCurrentPage(page);
+        throw;
+    }
+    setCurrentPage(page);
 }
 
 // ---------------------------------------------------------------- pages
@@ -342,7 +366,9 @@ QString TDocumentSearchFrm::FocusedDocumentID() const
 
 void TDocumentSearchFrm::Browse()
 {
-    OpenQuery(DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate));
+    const QString condition = DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate);
+    ensureGridsBuilt();
+    OpenQuery(condition);
 }
 
 void TDocumentSearchFrm::Find()
@@ -350,6 +376,7 @@ void TDocumentSearchFrm::Find()
     Query &query = pageQuery(currentPage());
     if (!query.active()) {
         try {
+            ensureGridsBuilt();
             OpenQuery(QStringLiteral("1>1"));
         } catch (const std::exception &) {
             throw AppException(ConnectionFailed);

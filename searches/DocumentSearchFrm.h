@@ -53,6 +53,8 @@ public:
 
     // Init
     void InitForm();
+    // Init's reads and the grids' columns and sums.
+    void SetUpGrids();
     // Open page: queries the page in front; an empty condition does nothing.
     void OpenQuery(const QString &condition);
     // Detail refresh: the lines of the focused document.
@@ -132,6 +134,7 @@ protected:
 
 private:
     void buildWindow();
+    void ensureGridsBuilt();
     QWidget *buildGridPage(GridView *top, GridView *bottom);
     Page currentPage() const;
     void setCurrentPage(Page page);
@@ -149,4 +152,5 @@ private:
     void atDesignReportExecute();
 
     QMetaObject::Connection m_detailConnection;
+    bool m_gridsBuilt = false;
 };

@@ -148,6 +148,9 @@ void TWageConfigFrm::btnConnectClick()
     const QString name = edtComputerName->text();
     const bool local = IsLocal();
     openServer(name);
+    // A restore or detach cut short is put right first, so that the files beside the tool are
+    // never attached while the shop's data waits under another name.
+    DatabaseTools::recoverInterrupted(shopDatabase(name));
     QString failure;
     if (!testDatabase(name, &failure)) {
         if (!local)

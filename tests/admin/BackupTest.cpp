@@ -401,6 +401,7 @@ TEST_F(BackupTest, AStoreDuringARestoreIsRefusedOrKeptNeverAcknowledgedAndLost)
     tills.push_back(session());
     int acknowledged = 0;
     int refused = 0;
+    QStringList refusals;
     const auto storeDuringRestore = [&](const QString &step) {
         if (step != QStringLiteral("正在恢复数据……"))
             return;
@@ -408,8 +409,9 @@ TEST_F(BackupTest, AStoreDuringARestoreIsRefusedOrKeptNeverAcknowledgedAndLost)
             try {
                 till->execute(QStringLiteral("insert into Company(Company_Name) values('恢复时的销售')"));
                 ++acknowledged;
-            } catch (const DbException &) {
+            } catch (const DbException &error) {
                 ++refused;
+                refusals << error.message();
             }
         }
     };
@@ -418,7 +420,69 @@ TEST_F(BackupTest, AStoreDuringARestoreIsRefusedOrKeptNeverAcknowledgedAndLost)
     EXPECT_EQ(acknowledged + refused, 2);
     EXPECT_EQ(read(QStringLiteral("select count(*) from Company where Company_Name = '恢复时的销售'")).toInt(), acknowledged);
     EXPECT_EQ(refused, 2);
+    // The till is told in Chinese why, before the server's own words.
+    for (const QString &refusal : refusals)
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库正在恢复或断开，暂时不能连接"))) << refusal.toStdString();
     EXPECT_TRUE(databaseAcceptsConnections());
     tills.front()->execute(QStringLiteral("insert into Company(Company_Name) values('恢复后的销售')"));   // back to work
     EXPECT_EQ(read(QStringLiteral("select count(*) from Company where Company_Name = '恢复后的销售'")).toInt(), 1);
+}
+
+// The live pair is the shop's database files whatever the path names them by: another spelling
+// of the folder, a link to a file or to the folder, or a pair whose other half is a live file.
+TEST_F(BackupTest, TheLivePairIsNeverABackupTargetWhateverThePathCallsIt)
+{
+    for (const char *name : {"velmarERP_Data.MDF", "velmarERP_Log.LDF"}) {
+        QFile file(programFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("live ") + name);
+    }
+    ASSERT_TRUE(QDir(m_programDir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(programFile("velmarERP_Data.MDF"), backupFile("link.MDF")));
+    ASSERT_TRUE(QFile::link(programFile("velmarERP_Log.LDF"), backupFile("half.LDF")));
+    ASSERT_TRUE(QFile::link(m_programDir.path(), backupFile("shop")));
+    const struct
+    {
+        const char *what;
+        QString chosen;
+    } cases[] = {
+        {"a dot in the path", m_programDir.path() + "/./velmarERP_Data.MDF"},
+        {"a folder and back", m_programDir.path() + "/sub/../velmarERP_Data.MDF"},
+        {"a doubled slash", m_programDir.path() + "//velmarERP_Data.MDF"},
+        {"a link to the data file", backupFile("link.MDF")},
+        {"a link to the folder", backupFile("shop/velmarERP_Data.MDF")},
+        {"a pair whose log file is the live one", backupFile("half.MDF")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs().clear();
+        dialogs().answerFile(c.chosen);
+        run(&TBackupFrm::atBackupExecute);
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("目标文件不允许更改，请使用其它文件名！")});
+        for (const char *name : {"velmarERP_Data.MDF", "velmarERP_Log.LDF"}) {
+            QFile file(programFile(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("live ") + name);
+        }
+    }
+}
+
+// A pair holds the whole shop, the users' password hashes too: a backup and a detached pair
+// are readable by their owner alone from the moment they exist.
+TEST_F(BackupTest, BackupsAndDetachedPairsAreTheirOwnersAlone)
+{
+    const auto ownerOnly = [](const QString &path) {
+        return QFileInfo(path).permissions()
+            == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    };
+    backup(backupFile("shop.MDF"));
+    ASSERT_EQ(dialogs().lastText(), BackupDone);
+    DatabaseTools::detach(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(backupFile("detached.MDF")));
+    for (const char *name : {"shop.MDF", "shop.LDF", "detached.MDF", "detached.LDF"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ownerOnly(backupFile(name))) << std::oct << int(QFileInfo(backupFile(name)).permissions());
+    }
+    // Attached again, the pair's manifest is rewritten with the database's name and stays so.
+    DatabaseTools::restore(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(backupFile("detached.MDF")));
+    EXPECT_TRUE(ownerOnly(backupFile("detached.LDF")));
 }

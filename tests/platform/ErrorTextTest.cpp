@@ -61,6 +61,9 @@ TEST(ErrorTextTest, TheClientsAndToolsTextsAreLedByWhatFailed)
         {QStringLiteral("ERROR:  permission denied to create database"), QStringLiteral("权限不足，数据库服务器拒绝了此操作。")},
         {QStringLiteral("ERROR:  must be owner of database pos"), QStringLiteral("权限不足，数据库服务器拒绝了此操作。")},
         {QStringLiteral("FATAL:  database \"POS\" does not exist"), QStringLiteral("数据库不存在。")},
+        {QStringLiteral("connection to server at \"127.0.0.1\", port 15432 failed: FATAL:  database \"POS\" is not currently accepting connections"),
+         QStringLiteral("数据库正在恢复或断开，暂时不能连接；未保存的数据仍留在窗口中，请稍后再试。"
+                        "若并无恢复或断开在进行，请在配置数据库工具中按“连接”重新开放数据库。")},
         {QStringLiteral("ERROR:  relation \"company\" does not exist"), QString()},
         {QStringLiteral("找不到数据库工具pg_dump"), QString()},
     };
@@ -96,6 +99,14 @@ TEST_F(ErrorTextDbTest, RealFailuresAreToldInChineseWithTheToolsText)
         {"backup folder missing",
          [&] { DatabaseTools::backup(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(folder.filePath("gone/bk1.MDF"))); },
          QStringLiteral("备份数据失败：文件无法写入。"), QStringLiteral("could not open output file")},
+        {"database closed by a restore",
+         [&] {
+             Connection admin;
+             admin.setParams(TestDatabase::params(QStringLiteral("postgres")));
+             admin.execute(QStringLiteral("alter database %1 allow_connections false").arg(databaseName()));
+             connectWith([&](ConnectionParams &p) { p.database = databaseName(); });
+         },
+         QStringLiteral("数据库正在恢复或断开，暂时不能连接"), QStringLiteral("is not currently accepting connections")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include "documents/PurchaseInFrm.h"
 #include "frame/ActionOpeners.h"
+#include "frame/CommonDm.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
@@ -10,6 +11,7 @@
 #include "searches/PurchaseInXSearchFrm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -95,6 +97,57 @@ TEST_F(PurchaseInSearchTest, MainWindowActionsOpenOneWindowEachOnTheLayeredPageW
         EXPECT_EQ(window->cgdSingle->groupSummaries().size(), 2);
     }
     EXPECT_TRUE(dialogs().records().empty());
+}
+
+// Opened while the server is down, the window shows the error and stays empty; once the server
+// is back, the first Browse sets its grids up as an opening would have, on the page in front.
+TEST_F(PurchaseInSearchTest, AWindowOpenedWhileTheServerIsDownGetsItsOwnLayoutOnceItIsBack)
+{
+    const QString receipt = writeReceipt({{Cola, 5, 2}}, true);
+    const ConnectionParams server = CommonDm->ADOCnt.params();
+    ConnectionParams down = server;
+    down.host = QStringLiteral("127.0.0.1");
+    down.port = QStringLiteral("1");
+    CommonDm->ADOCnt.setParams(down);
+    TDocumentSearchFrm *window = hungSearch();
+    const QString connectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+    EXPECT_EQ(dialogs().lastText(), connectionFailed);
+    EXPECT_EQ(failure(window->atBrowse), connectionFailed);   // still down
+
+    CommonDm->ADOCnt.setParams(server);
+    browseToday(window, TDocumentSearchFrm::SinglePage);
+    EXPECT_EQ(window->pcView->currentIndex(), int(TDocumentSearchFrm::SinglePage));
+    EXPECT_EQ(keys(window->qrySingle.recordset()), QStringList{receipt});
+    browseToday(window);
+    EXPECT_EQ(keys(window->qryMaster.recordset()), QStringList{receipt});
+    const auto layout = [&window] {
+        QStringList shown;
+        for (GridView *grid : {window->cgdMaster, window->cgdDetail, window->cgdSingle}) {
+            for (int column = 0; column < grid->columnCount(); ++column)
+                shown << grid->columnField(column) + QLatin1Char('=') + grid->caption(column);
+            shown << QStringLiteral("footer %1, groups %2").arg(grid->footerSummaries().size()).arg(grid->groupSummaries().size());
+        }
+        return shown << QStringLiteral("group choices %1").arg(window->cmbSingleGroup->count());
+    };
+    for (GridView *grid : {window->cgdMaster, window->cgdDetail, window->cgdSingle}) {
+        EXPECT_GT(grid->columnCount(), 3);
+        EXPECT_FALSE(grid->hasColumn("OperateMst_ID"));
+        EXPECT_FALSE(grid->hasColumn("Department_ID"));
+    }
+    EXPECT_EQ(window->cgdMaster->caption(window->cgdMaster->columnOf("Operate_No")), "单据号");
+    EXPECT_TRUE(window->cgdDetail->hasFooter());
+    EXPECT_FALSE(window->cgdMaster->hasFooter());
+    EXPECT_EQ(window->cgdSingle->groupSummaries().size(), 2);
+    EXPECT_EQ(window->cmbSingleGroup->count(), window->cgdSingle->columnCount() + 1);
+    const QStringList repaired = layout();
+
+    // The same layout as a window opened with the server up, and built once only.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = hungSearch();
+    EXPECT_EQ(layout(), repaired);
+    browseToday(window);
+    EXPECT_EQ(layout(), repaired);
 }
 
 // ---------------------------------------------------------------- Browse and Find

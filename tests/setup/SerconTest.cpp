@@ -410,3 +410,187 @@ TEST(MachineSettingsTest, AValueNotStoredIsReportedAndTheUsersFileIsItsOwnersAlo
     QDir(Settings::fileName()).removeRecursively();
     qputenv("POS_SYSTEM_CONFIG_DIR", systemDir);
 }
+
+namespace {
+
+// What a restore or detach leaves when the program dies midway, and the two ways a shop sets
+// up again: the script's database step and 连接.
+class InterruptedWorkTest : public SerconScriptTest
+{
+protected:
+    enum class Tool { Script, Connect };
+
+    // Both tools run; the script answers with its exit code, 连接 with its last box.
+    bool setUpAgain(Tool tool)
+    {
+        if (tool == Tool::Script)
+            return runScriptDb() == 0;
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, localName());
+        return dialogs().lastText() == Connected;
+    }
+
+    static const char *toolName(Tool tool) { return tool == Tool::Script ? "velmar.sh db" : "连接"; }
+
+    void admin(const QString &sql) const
+    {
+        Connection maint;
+        maint.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        maint.execute(sql);
+    }
+
+    QString scratch(const char *what, const char *hex = "0123456789abcdef") const
+    {
+        return databaseName().left(24) + QLatin1Char('_') + QLatin1String(what) + QLatin1Char('_') + QLatin1String(hex);
+    }
+
+    // As the program left it: no session reaches it any more, renamed and closed as it was.
+    void cutShort(const QString &renamedTo = {})
+    {
+        window().adocnt.close();
+        admin(QStringLiteral("alter database %1 allow_connections false").arg(Sql::identifier(databaseName())));
+        admin(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1")
+                  .arg(Sql::quoted(databaseName())));
+        if (!renamedTo.isEmpty())
+            admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(databaseName()), Sql::identifier(renamedTo)));
+    }
+
+    bool acceptsConnections(const QString &database) const
+    {
+        Connection maint;
+        maint.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        return maint.query(QStringLiteral("select datallowconn::int from pg_database where datname = ")
+                           + Sql::quoted(database))->value(0).toInt() == 1;
+    }
+
+    // The shop's marker row, read through a session of its own.
+    int markers(const QString &database) const
+    {
+        Connection db;
+        db.setParams(TestDatabase::params(database));
+        return db.query(QStringLiteral("select count(*) from Unit where Unit_Name = '今天的货'"))->value(0).toInt();
+    }
+
+    // An older pair beside the tool, then the shop's newer row.
+    void shopWithOlderFiles()
+    {
+        DatabaseTools::backup(TestDatabase::params(databaseName()),
+                              DatabasePair(toolFile("velmarERP_Data.MDF"), toolFile("velmarERP_Log.LDF")));
+        exec("insert into Unit(Unit_Name) values('今天的货')");
+    }
+
+    void tearDownScratch()
+    {
+        for (const char *what : {"detaching", "restoring"})
+            for (const char *hex : {"0123456789abcdef", "fedcba9876543210"})
+                admin(QStringLiteral("drop database if exists %1 with (force)").arg(Sql::identifier(scratch(what, hex))));
+    }
+
+    void TearDown() override
+    {
+        tearDownScratch();
+        SerconScriptTest::TearDown();
+    }
+};
+
+} // namespace
+
+// Killed while writing the files, a detach leaves the shop's data under its scratch name; the
+// older files beside the tool must not be attached in its place.
+TEST_F(InterruptedWorkTest, ADetachCutShortIsBroughtBackAsTheShopsDatabase)
+{
+    for (const Tool tool : {Tool::Script, Tool::Connect}) {
+        SCOPED_TRACE(toolName(tool));
+        shopWithOlderFiles();
+        cutShort(scratch("detaching"));
+        ASSERT_FALSE(exists(databaseName()));
+
+        EXPECT_TRUE(setUpAgain(tool)) << dialogs().lastText().toStdString();
+        ASSERT_TRUE(exists(databaseName()));
+        EXPECT_FALSE(exists(scratch("detaching")));
+        EXPECT_TRUE(acceptsConnections(databaseName()));
+        EXPECT_EQ(markers(databaseName()), 1);
+        exec("delete from Unit");
+        QFile::remove(toolFile("velmarERP_Data.MDF"));
+        QFile::remove(toolFile("velmarERP_Log.LDF"));
+    }
+}
+
+// Where the shop's data cannot be told for sure, nothing is touched and the user is told which
+// database holds it and how to bring it back.
+TEST_F(InterruptedWorkTest, ADetachCutShortThatCannotBeToldApartIsLeftAndExplained)
+{
+    exec("insert into Unit(Unit_Name) values('今天的货')");
+    const QString other = scratch("detaching", "fedcba9876543210");
+    const struct
+    {
+        const char *what;
+        bool shopCutShort;   // else the shop's database is there beside a scratch one
+    } cases[] = {{"the shop's database exists too", false}, {"two scratch databases", true}};
+    for (const auto &c : cases) {
+        for (const Tool tool : {Tool::Script, Tool::Connect}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + toolName(tool));
+            if (c.shopCutShort)
+                cutShort(scratch("detaching"));
+            admin(QStringLiteral("create database %1 template template0").arg(Sql::identifier(other)));
+
+            EXPECT_FALSE(setUpAgain(tool));
+            if (tool == Tool::Connect) {
+                EXPECT_TRUE(dialogs().lastText().contains(other)) << dialogs().lastText().toStdString();
+                EXPECT_TRUE(dialogs().lastText().contains(QStringLiteral("ALTER DATABASE"))) << dialogs().lastText().toStdString();
+                EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());
+            }
+            EXPECT_TRUE(exists(other));
+            EXPECT_EQ(exists(databaseName()), !c.shopCutShort);
+            EXPECT_EQ(exists(scratch("detaching")), c.shopCutShort);
+
+            admin(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(other)));
+            if (c.shopCutShort) {
+                admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(scratch("detaching")), Sql::identifier(databaseName())));
+                admin(QStringLiteral("alter database %1 allow_connections true").arg(Sql::identifier(databaseName())));
+            }
+            EXPECT_EQ(markers(databaseName()), 1);
+        }
+    }
+}
+
+// Killed midway, a restore leaves the shop's database closed to every program and a half-made
+// copy. The next set-up opens the database with its data and drops the copy, unless a restore
+// is still at work (it holds its lock): then both are left as they are.
+TEST_F(InterruptedWorkTest, ARestoreCutShortLeavesTheDatabaseOpenWithItsData)
+{
+    exec("insert into Unit(Unit_Name) values('今天的货')");
+    for (const bool stillAtWork : {false, true}) {
+        for (const Tool tool : {Tool::Script, Tool::Connect}) {
+            SCOPED_TRACE(std::string(stillAtWork ? "still at work, " : "cut short, ") + toolName(tool));
+            admin(QStringLiteral("create database %1 template template0").arg(Sql::identifier(scratch("restoring"))));
+            cutShort();
+            // The restore's own session holds this lock for its whole run (class as in DatabasePair).
+            Connection restoring;
+            restoring.setParams(TestDatabase::params(QStringLiteral("postgres")));
+            if (stillAtWork)
+                restoring.query(QStringLiteral("select pg_advisory_lock(1448103763, hashtext(%1))").arg(Sql::quoted(databaseName())));
+
+            const bool done = setUpAgain(tool);
+            EXPECT_EQ(acceptsConnections(databaseName()), !stillAtWork);
+            EXPECT_EQ(exists(scratch("restoring")), stillAtWork);
+            if (stillAtWork) {
+                if (tool == Tool::Connect) {
+                    EXPECT_FALSE(done);
+                    EXPECT_TRUE(dialogs().lastText().startsWith(QStringLiteral("数据库正在恢复或断开"))) << dialogs().lastText().toStdString();
+                }
+                restoring.close();
+                tearDownScratch();
+                admin(QStringLiteral("alter database %1 allow_connections true").arg(Sql::identifier(databaseName())));
+            } else {
+                EXPECT_TRUE(done) << dialogs().lastText().toStdString();
+                EXPECT_EQ(markers(databaseName()), 1);
+            }
+        }
+    }
+    // The starter pair the script made beside the tool holds a whole database: its owner's alone.
+    for (const char *name : {"velmarERP_Data.MDF", "velmarERP_Log.LDF"})
+        EXPECT_EQ(QFileInfo(toolFile(name)).permissions(),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << name;
+}
