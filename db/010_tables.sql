@@ -458,6 +458,5 @@ create table Code_Counter (
 -- (udf_MarkCommit): a client whose line broke during COMMIT learns from it whether the
 -- transaction was stored. Rows whose answer the client has learned are deleted again.
 create table CommitMark (
-    CommitMark_ID   varchar(38)  primary key,
-    Create_Time     timestamp(0) not null default localtimestamp(0)
+    CommitMark_ID   varchar(38)  primary key
 );
