@@ -667,6 +667,7 @@ void TSalePOSFrm::StoreSale(bool post)
     SaveStep::Save save;
     save.rows = {{QStringLiteral("OperateMst"), qryMaster}, {QStringLiteral("OperateDtl"), qryDetail}};
     save.document = DocumentVersion::Header{QStringLiteral("OperateMst"), QStringLiteral("OperateMst_ID")};
+    save.numbering = DocumentVersion::Numbering::Store;
     if (post)
         save.post = [id] { StoreProcedures::RunWithStatus(QStringLiteral("usp_BaseOperate"), id); };
     save.saved = [this, post](const QString &renumberedFrom) { saleStored(post, renumberedFrom); };

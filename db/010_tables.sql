@@ -451,3 +451,12 @@ create table Code_Counter (
     Last_No         integer      not null default 0,
     primary key (Code_Type, Scope_ID, Period)
 );
+
+-- ---------------------------------------------------------------- commit marks
+
+-- One row per committed transaction of the programs, written inside it just before COMMIT
+-- (udf_MarkCommit): a client whose line broke during COMMIT learns from it whether the
+-- transaction was stored. Rows whose answer the client has learned are deleted again.
+create table CommitMark (
+    CommitMark_ID   varchar(38)  primary key
+);

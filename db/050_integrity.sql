@@ -55,6 +55,44 @@ create unique index ux_Operator_Name on Operator (Operator_Name);
 create unique index ux_OperateType_Name on OperateType (Store_Dir, Operate_Type);
 create unique index ux_UnitType_Name on UnitType (UnitType_Name) where Is_Deleted = false;
 -- One number, one document: per warehouse as the warehouse series number them (transfer-in
--- lines find their transfer-out by its number); orders over the whole shop.
+-- lines find their transfer-out by its number); orders and payments over the whole shop.
 create unique index ux_OperateMst_No on OperateMst (Department_ID, Operate_No);
 create unique index ux_OrderMst_No on OrderMst (Order_No);
+create unique index ux_Pay_No on Pay (Pay_No);
+
+-- ---------------------------------------------------------------- commits whose answer was lost
+
+-- A client whose line broke during COMMIT cannot ask for the transaction by its id: after a
+-- server crash an id that never reached the disk is handed out again, and another session's
+-- transaction answers for it. So every transaction of the programs that wrote anything writes
+-- a mark of the client's making just before COMMIT; the mark is there exactly when the
+-- transaction is stored. The marks the client has learned the answer of go in the same step.
+-- Returns false, and writes nothing, for a transaction that wrote nothing.
+create or replace function udf_MarkCommit(p_Mark varchar, p_Spent varchar[])
+returns boolean
+language plpgsql
+as $$
+begin
+    if pg_current_xact_id_if_assigned() is null then
+        return false;
+    end if;
+    delete from CommitMark where CommitMark_ID = any(p_Spent);
+    insert into CommitMark (CommitMark_ID) values (p_Mark);
+    return true;
+end
+$$;
+
+-- Whether the transaction that wrote a mark is stored. While it still runs (its session not
+-- yet ended by the server), writing the same mark waits for its end, at most 3 s (then this
+-- fails as a lock time-out and the answer stays unknown). A mark that is not there is written
+-- now: its transaction is over without it, and the client deletes the row with its next marks.
+create or replace function udf_CommitMarked(p_Mark varchar)
+returns boolean
+language plpgsql
+as $$
+begin
+    perform set_config('lock_timeout', '3s', true);
+    insert into CommitMark (CommitMark_ID) values (p_Mark) on conflict do nothing;
+    return not found;
+end
+$$;

@@ -53,6 +53,19 @@ begin
 end
 $$;
 
+-- Whether an order or payment number is stored: orders ('GD', 'XD') and payments ('SS', 'GF')
+-- keep their numbers in tables of their own.
+create or replace function udf_CustCodeStored(p_CustCode varchar)
+returns boolean
+language sql
+stable
+as $$
+    select case when upper(left(p_CustCode, 2)) in ('SS', 'GF')
+                then exists (select 1 from Pay where Pay_No = p_CustCode::citext)
+                else exists (select 1 from OrderMst where Order_No = p_CustCode::citext)
+           end
+$$;
+
 -- Order and payment numbers: code, yymmdd, 5-digit count of the day, e.g. GD24011500001.
 create or replace function usp_CreateCustCode(p_CodeType varchar, out CustCode varchar)
 language plpgsql
@@ -66,12 +79,12 @@ begin
     end if;
     loop
         CustCode := v_code || v_day || udf_PadNumber(udf_NextNumber(v_code, '', v_day), 5);
-        exit when v_code not in ('GD', 'XD') or not exists (select 1 from OrderMst where Order_No = CustCode::citext);
+        exit when not udf_CustCodeStored(CustCode);
     end loop;
 end
 $$;
 
--- The number a new document is stored under: the one its window drew, unless that was stored
+-- The number a new document or payment is stored under: the one its window drew, unless that was stored
 -- meanwhile (drawn before a restore or a clearing set the count back); then a fresh one. The
 -- lock on the number holds until the caller's transaction ends, so of two savers holding one
 -- number the second sees the first one's document and draws a fresh number.
@@ -93,8 +106,8 @@ returns varchar
 language plpgsql
 as $$
 begin
-    perform pg_advisory_xact_lock(hashtext('OrderMst'), hashtext(upper(p_CustCode)));
-    if exists (select 1 from OrderMst where Order_No = p_CustCode::citext) then
+    perform pg_advisory_xact_lock(hashtext('CustCode'), hashtext(upper(p_CustCode)));
+    if udf_CustCodeStored(p_CustCode) then
         return (select CustCode from usp_CreateCustCode(left(p_CustCode, 2)));
     end if;
     return p_CustCode;

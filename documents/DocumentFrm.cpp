@@ -808,7 +808,7 @@ void TDocumentFrm::restoreKeptLine()
 
 DocumentVersion::Header TDocumentFrm::storedHeader() const
 {
-    return {m_kind.masterTable, m_kind.masterKey, m_kind.posted, m_kind.numbering};
+    return {m_kind.masterTable, m_kind.masterKey, m_kind.posted};
 }
 
 // Header and lines through the shared save step: the version the user loaded is claimed, a
@@ -822,6 +822,7 @@ void TDocumentFrm::SaveTransaction(bool post)
     SaveStep::Save save;
     save.rows = {{m_kind.masterTable, qryMaster}, {m_kind.detailTable, qryDetail}};
     save.document = storedHeader();
+    save.numbering = m_kind.numbering;
     if (post && m_kind.posted)
         save.post = [this, id] { PostDocument(id); };
     save.saved = [this, post](const QString &renumberedFrom) { saved(post, renumberedFrom); };

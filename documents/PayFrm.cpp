@@ -310,8 +310,8 @@ void TPayFrm::DrawFlowNumber()
 }
 
 // Through the shared save step: the row is marked as stored only after the commit, so a
-// failed save stays pending; a commit whose outcome was lost is looked up before the next
-// save, new payment or close.
+// failed save stays pending; a number stored meanwhile by another payment is replaced; a
+// commit whose outcome was lost is looked up before the next save, new payment or close.
 void TPayFrm::SavePayment()
 {
     const Recordset::Bookmark kept = qrySingle->bookmark();
@@ -322,11 +322,14 @@ void TPayFrm::SavePayment()
     };
     SaveStep::Save save;
     save.rows = {{QStringLiteral("Pay"), qrySingle}};
-    save.saved = [this, restore](const QString &) {
+    save.numbering = DocumentVersion::Numbering::Pay;
+    save.saved = [this, restore](const QString &renumberedFrom) {
         restore();
         refreshEditors();
         setEditing(false);
-        Dialogs::info(QStringLiteral("数据保存成功！"), this);
+        Dialogs::info(SaveStep::Notice(QStringLiteral("数据保存成功！"), renumberedFrom,
+                                       qrySingle->text(QStringLiteral("Pay_No"))),
+                      this);
     };
     save.failed = restore;
     m_saveStep.Run(std::move(save));

@@ -37,6 +37,7 @@ void TCommonDm::DataModuleCreate()
     const QString serverName = ReadServerName();
     ADOCnt.setParams(ConnectionParams::fromServerName(serverName, Settings::databaseName(),
                                                       Settings::dbUserName(), Settings::dbPassword()));
+    ADOCnt.setCommitMarks(true);
     delete DataManage;
     DataManage = new TDataManage(&ADOCnt);
     qryPublic.close();

@@ -42,20 +42,34 @@ QVariant Stored(Connection &connection, const Header &header, const QString &id)
     return stored->isEmpty() ? QVariant() : stored->value(VersionField);
 }
 
-QString KeepNumberUnique(Connection &connection, const Header &header, Recordset &master)
+QString NumberField(Numbering numbering)
 {
-    const bool store = header.numbering == Numbering::Store;
-    const QString numberField = store ? QStringLiteral("Operate_No") : QStringLiteral("Order_No");
-    const QString number = master.text(numberField);
-    if (master.status() != UpdateStatus::Inserted)
+    switch (numbering) {
+    case Numbering::Store:
+        return QStringLiteral("Operate_No");
+    case Numbering::Cust:
+        return QStringLiteral("Order_No");
+    case Numbering::Pay:
+        break;
+    }
+    return QStringLiteral("Pay_No");
+}
+
+// Orders and payments draw from the same procedure, which knows the table by the series.
+QString KeepNumberUnique(Connection &connection, Numbering numbering, Recordset &row)
+{
+    const QString numberField = NumberField(numbering);
+    const QString number = row.text(numberField);
+    if (row.status() != UpdateStatus::Inserted)
         return number;
-    const QString sql = store ? QStringLiteral("select udf_FreeStoreCode(%1,%2) as No")
-                                    .arg(Sql::quoted(master.text(QStringLiteral("Department_ID"))), Sql::quoted(number))
-                              : QStringLiteral("select udf_FreeCustCode(%1) as No").arg(Sql::quoted(number));
+    const QString sql = numbering == Numbering::Store
+        ? QStringLiteral("select udf_FreeStoreCode(%1,%2) as No")
+              .arg(Sql::quoted(row.text(QStringLiteral("Department_ID"))), Sql::quoted(number))
+        : QStringLiteral("select udf_FreeCustCode(%1) as No").arg(Sql::quoted(number));
     const QString kept = connection.query(sql)->text(QStringLiteral("No"));
     if (kept != number) {
-        master.setValue(numberField, kept);
-        master.post();
+        row.setValue(numberField, kept);
+        row.post();
     }
     return kept;
 }

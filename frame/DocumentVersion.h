@@ -10,9 +10,12 @@ class Recordset;
 // or nothing. Every update of a header makes a new `Row_Version` (the database's trigger).
 namespace DocumentVersion {
 
-// The number series a document's number comes from: a warehouse's (unique per warehouse) or
-// the one of orders.
-enum class Numbering { Store, Cust };
+// The number series a row's number comes from: a warehouse's (unique per warehouse), the one
+// of orders or the one of payments.
+enum class Numbering { Store, Cust, Pay };
+
+// The column that holds a row's number of that series.
+QString NumberField(Numbering numbering);
 
 // Where a document's header lives.
 struct Header
@@ -20,7 +23,6 @@ struct Header
     QString table;          // OperateMst or OrderMst
     QString keyField;       // OperateMst_ID or OrderMst_ID
     bool posted = true;     // a posted document is frozen
-    Numbering numbering = Numbering::Store;
 };
 
 // Inside the open transaction, before anything of the document is written: locks the stored
@@ -33,9 +35,10 @@ void Claim(Connection &connection, const Header &header, const Recordset &master
 // null when the header is not stored. The window keeps it with the saved header.
 QVariant Stored(Connection &connection, const Header &header, const QString &id);
 
-// Inside the open transaction, before a new header is written: when its number was stored
-// meanwhile (a restore or a clearing set the series back while the number was held), the
-// header takes a freshly drawn number. Returns the number the header is stored under.
-QString KeepNumberUnique(Connection &connection, const Header &header, Recordset &master);
+// Inside the open transaction, before a new row (a document's header, a payment) is written:
+// when its number was stored meanwhile (a restore or a clearing set the series back while the
+// number was held), the row takes a freshly drawn number. Returns the number the row is
+// stored under.
+QString KeepNumberUnique(Connection &connection, Numbering numbering, Recordset &row);
 
 } // namespace DocumentVersion

@@ -33,12 +33,12 @@ void SaveStep::Run(Save save)
     const Save &s = stored.save;
     try {
         connection.beginTrans();
-        if (s.document) {
-            Recordset &master = *s.rows.front().rows;
-            DocumentVersion::Claim(connection, *s.document, master);
-            const QString held = master.text(s.document->numbering == DocumentVersion::Numbering::Store
-                                                 ? QStringLiteral("Operate_No") : QStringLiteral("Order_No"));
-            if (DocumentVersion::KeepNumberUnique(connection, *s.document, master) != held)
+        Recordset &first = *s.rows.front().rows;
+        if (s.document)
+            DocumentVersion::Claim(connection, *s.document, first);
+        if (s.numbering) {
+            const QString held = first.text(DocumentVersion::NumberField(*s.numbering));
+            if (DocumentVersion::KeepNumberUnique(connection, *s.numbering, first) != held)
                 stored.renumberedFrom = held;
         }
         for (const Rows &rows : s.rows)
@@ -46,8 +46,7 @@ void SaveStep::Run(Save save)
         if (s.post)
             s.post();
         if (s.document)
-            stored.version = DocumentVersion::Stored(connection, *s.document,
-                                                     s.rows.front().rows->text(s.document->keyField));
+            stored.version = DocumentVersion::Stored(connection, *s.document, first.text(s.document->keyField));
         connection.commitTrans();
     } catch (const DbException &error) {
         if (error.kind() == DbException::Kind::CommitUnknown)
@@ -77,9 +76,9 @@ void SaveStep::Finish(const Stored &stored)
 
 bool SaveStep::Resolve()
 {
-    if (m_unknown.xid.isEmpty())
+    if (m_unknown.mark.isEmpty())
         return false;
-    switch (CommonDm->ADOCnt.outcomeOf(m_unknown.xid)) {
+    switch (CommonDm->ADOCnt.outcomeOf(m_unknown.mark)) {
     case Connection::Outcome::Committed:
         Finish(std::exchange(m_unknown, {}).stored);
         return true;

@@ -10,10 +10,11 @@
 #include <vector>
 
 // The one save of the windows that write rows: in one transaction the version claim of a
-// stored document header (a new one keeps its number unique), the change sets in order (the
+// stored document header, a new row's number kept unique, the change sets in order (the
 // header first), the posting, the commit; the rows are marked stored only after the commit.
-// A commit whose outcome was lost with the server is remembered; the window looks it up with
-// Resolve before its next save, new document or close, so a stored save is never made twice.
+// A commit whose outcome was lost with the server is remembered with the mark it wrote; the
+// window looks the mark up with Resolve before its next save, new document or close, so a
+// stored save is never made twice and a lost one is never taken for stored.
 class SaveStep
 {
 public:
@@ -27,9 +28,11 @@ public:
         std::vector<Rows> rows;
         // The document whose header (the first rows) is claimed; none for rows of their own.
         std::optional<DocumentVersion::Header> document;
+        // The series of the first rows' number, kept unique when that row is new.
+        std::optional<DocumentVersion::Numbering> numbering;
         std::function<void()> post;       // inside the transaction, after the rows
         // After the commit (also once a look-up finds the save stored), with the number the
-        // document was stored under when it had to change; empty otherwise.
+        // row held when it had to be stored under another; empty otherwise.
         std::function<void(const QString &renumberedFrom)> saved;
         // After the rollback of a failed save, before the failure is raised again.
         std::function<void()> failed;
@@ -60,7 +63,7 @@ private:
 
     struct Unknown
     {
-        QString xid;
+        QString mark;
         Stored stored;
     };
     Unknown m_unknown;

@@ -2,6 +2,7 @@
 
 #include "platform/AppException.h"
 #include "platform/ErrorText.h"
+#include "platform/GuidText.h"
 #include "platform/SqlLiteral.h"
 
 #include <QSysInfo>
@@ -9,9 +10,7 @@
 
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -96,11 +95,6 @@ QString errorField(const PGresult *result, int field)
     return result ? QString::fromUtf8(PQresultErrorField(result, field)) : QString();
 }
 
-// How long a commit whose connection broke may stay "in progress" on the server while the old
-// session finishes or is taken down.
-constexpr int CommitResolveTries = 30;
-constexpr std::chrono::milliseconds CommitResolvePause{100};
-
 } // namespace
 
 struct Connection::Result
@@ -183,10 +177,13 @@ void Connection::open()
     }
     m_sessionEnding = false;
     // Notices are not shown; a FATAL message that arrives while the session is idle is the
-    // server ending it, and is kept as such.
+    // server ending it, and is kept as such. So is the warning with which a server ends every
+    // session when one of its processes crashed (57P02): it comes before the line closes.
     PQsetNoticeReceiver(m_conn, [](void *self, const PGresult *notice) {
         const char *severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
-        if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        const char *state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+        if ((severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+            || (state && qstrcmp(state, "57P02") == 0))
             static_cast<Connection *>(self)->m_sessionEnding = true;
     }, this);
 }
@@ -310,11 +307,12 @@ void Connection::commitTrans()
 {
     std::vector<std::function<void()>> actions;
     actions.swap(m_commitActions);
-    // The transaction's id, to learn its fate should the connection break during COMMIT;
+    // The transaction's mark, to learn its fate should the connection break during COMMIT;
     // none when the transaction wrote nothing.
-    QString xid;
+    QString mark;
     try {
-        xid = query(QStringLiteral("select pg_current_xact_id_if_assigned()::text as xid"))->text(QStringLiteral("xid"));
+        if (m_commitMarks)
+            mark = markCommit();
     } catch (const DbException &error) {
         // A failed transaction is reported by its commit below; a lost one has ended here.
         if (error.kind() == DbException::Kind::ServerGone) {
@@ -329,48 +327,61 @@ void Connection::commitTrans()
         result = run(QStringLiteral("commit"));
     } catch (const DbException &error) {
         m_inTransaction = false;
-        if (error.kind() != DbException::Kind::ServerGone || xid.isEmpty())
+        // A transaction that wrote nothing lost nothing with its session.
+        if (error.kind() != DbException::Kind::ServerGone || (m_commitMarks && mark.isEmpty()))
             throw;
-        resolveLostCommit(xid);
+        resolveLostCommit(mark);
     }
     m_inTransaction = false;
     // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
     if (result.handle && QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
         throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
+    if (!mark.isEmpty())
+        m_spentMarks = QStringList{mark};
     for (const auto &action : actions)
         action();
 }
 
-void Connection::resolveLostCommit(const QString &xid)
+// Writes the open transaction's mark, together with the deletion of the marks already
+// answered; empty when the transaction wrote nothing (no mark is written then).
+QString Connection::markCommit()
 {
-    switch (outcomeOf(xid)) {
+    QStringList spent;
+    for (const QString &old : std::as_const(m_spentMarks))
+        spent.append(Sql::quoted(old));
+    const QString mark = NewGuidText();
+    const bool marked = query(QStringLiteral("select udf_MarkCommit(%1, array[%2]::varchar[]) as Marked")
+                                  .arg(Sql::quoted(mark), spent.join(QLatin1Char(','))))
+                            ->flag(QStringLiteral("Marked"));
+    return marked ? mark : QString();
+}
+
+void Connection::resolveLostCommit(const QString &mark)
+{
+    switch (mark.isEmpty() ? Outcome::Unknown : outcomeOf(mark)) {
     case Outcome::Committed:
         return;
     case Outcome::Aborted:
         throw DbException(DbException::Kind::ServerGone, QStringLiteral("connection lost at commit"));
     case Outcome::Unknown:
-        m_unresolvedCommit = xid;
+        m_unresolvedCommit = mark;
         throw DbException(DbException::Kind::CommitUnknown, QStringLiteral("connection lost at commit"));
     }
 }
 
-Connection::Outcome Connection::outcomeOf(const QString &xid)
+// The database waits for a transaction still running with the mark (its session not yet
+// ended), so a mark that is absent is a transaction that is over and not stored.
+Connection::Outcome Connection::outcomeOf(const QString &mark)
 {
-    for (int attempt = 0; attempt < CommitResolveTries; ++attempt) {
-        QString status;
-        try {
-            status = query(QStringLiteral("select pg_xact_status(%1::xid8)::text as status")
-                               .arg(Sql::quoted(xid)))->text(QStringLiteral("status"));
-        } catch (const DbException &) {
-            return Outcome::Unknown;
-        }
-        if (status == QLatin1String("committed"))
-            return Outcome::Committed;
-        if (status != QLatin1String("in progress"))
-            return Outcome::Aborted;
-        std::this_thread::sleep_for(CommitResolvePause);
+    bool committed = false;
+    try {
+        committed = query(QStringLiteral("select udf_CommitMarked(%1) as Committed").arg(Sql::quoted(mark)))
+                        ->flag(QStringLiteral("Committed"));
+    } catch (const DbException &) {
+        return Outcome::Unknown;
     }
-    return Outcome::Unknown;
+    m_spentMarks.append(mark);
+    return committed ? Outcome::Committed : Outcome::Aborted;
 }
 
 void Connection::runInTransaction(const std::function<void()> &work)

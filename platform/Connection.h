@@ -3,6 +3,7 @@
 #include "platform/Recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -32,8 +33,10 @@ struct ConnectionParams
 // server answered it by ending the session (so it never ran), and a transaction whose
 // session is lost fails as a whole (every later statement of it, and its commit, raise
 // ServerGone until it is rolled back). Starting a transaction may replace a dead session, as
-// nothing of it has run. A session lost during COMMIT is resolved by asking a new session
-// whether the transaction committed; when no answer can be had, CommitUnknown.
+// nothing of it has run. A session lost during COMMIT is resolved by what the transaction wrote:
+// with commit marks on, each writing transaction leaves a mark of the client's making just
+// before COMMIT, and a new session looks for it; never by the transaction's id, which a server
+// crash can hand out again. When no answer can be had, or marks are off, CommitUnknown.
 class Connection
 {
 public:
@@ -56,10 +59,15 @@ public:
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Whether a transaction (by its id) committed; Unknown while the server cannot be asked.
+    // Marks each writing transaction (udf_MarkCommit, udf_CommitMarked of the shop database);
+    // off for connections to other databases.
+    void setCommitMarks(bool on) { m_commitMarks = on; }
+    // Whether the transaction that wrote a commit mark is stored; Unknown while the server
+    // cannot tell (unreachable, or the transaction still running after a while).
     enum class Outcome { Committed, Aborted, Unknown };
-    Outcome outcomeOf(const QString &xid);
-    // The id of the last transaction whose commit ended in CommitUnknown; empty when none.
+    Outcome outcomeOf(const QString &mark);
+    // The mark of the last transaction whose commit ended in CommitUnknown; empty when none
+    // (or when marks are off).
     const QString &unresolvedCommit() const { return m_unresolvedCommit; }
     // Runs `action` once the open transaction has committed (at once when none is open);
     // dropped when it rolls back. Recordsets accept their saved rows this way.
@@ -70,7 +78,8 @@ public:
 private:
     bool isBroken();
     void ensureOpen();
-    void resolveLostCommit(const QString &xid);
+    QString markCommit();
+    void resolveLostCommit(const QString &mark);
     struct Result;
     Result run(const QString &sql);
     Result send(const QString &sql);
@@ -80,5 +89,7 @@ private:
     bool m_inTransaction = false;
     std::vector<std::function<void()>> m_commitActions;
     QString m_unresolvedCommit;
+    bool m_commitMarks = false;
+    QStringList m_spentMarks;       // marks whose answer is known, deleted by the next mark
     bool m_sessionEnding = false;
 };

@@ -12,7 +12,7 @@ protected:
     void pay(const QString &partner, double amount)
     {
         exec(QStringLiteral("insert into Pay(Pay_No, Pay_Type, Pay_Date, Customer_ID, Amount, Create_Time)"
-                            " values('SS1','销售收款',localtimestamp(0)::date,%1,%2,localtimestamp(0))")
+                            " values('SS'||(select count(*)+1 from Pay),'销售收款',localtimestamp(0)::date,%1,%2,localtimestamp(0))")
                  .arg(Sql::quoted(partner), Sql::number(amount)));
     }
 

@@ -6,6 +6,7 @@
 #include "documents/PayOutFrm.h"
 #include "frame/MdiChild.h"
 #include "frame/Public.h"
+#include "platform/SqlLiteral.h"
 #include "support/UiDriving.h"
 
 #include <QAction>
@@ -145,6 +146,52 @@ TEST_F(PaymentTest, FlowNumbersOfSuccessiveSavesAreUnique)
     EXPECT_EQ(scalar("select count(distinct Flow_No) from Pay").toInt(), 3);
     EXPECT_EQ(scalar("select count(distinct Pay_No) from Pay").toInt(), 3);
     EXPECT_DOUBLE_EQ(balance(Client), 20);
+}
+
+// A number the window drew before a clearing is drawn again by another workstation after it;
+// both payments are stored, whichever first, each under a number of its own, and the window
+// names the fresh number when its own was taken.
+TEST_F(PaymentTest, ANumberDrawnBeforeAClearingIsNeverStoredTwice)
+{
+    struct Case
+    {
+        const char *what;
+        bool otherFirst;
+    };
+    const Case cases[] = {{"the other workstation stores first", true}, {"the window stores first", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("select usp_ClearApart()");
+        TPayFrm *w = window(true);
+        w->atNew->trigger();
+        const QString held = w->ddePayNo->text();
+        exec("select usp_ClearApart()");
+        const QString other = scalar("select CustCode from usp_CreateCustCode('SS')").toString();
+        ASSERT_EQ(other, held);
+        auto storeOther = [&] {
+            exec(QStringLiteral("insert into Pay(Pay_ID, Pay_No, Pay_Type, Pay_Date, Customer_ID, Amount)"
+                                " values('{OTHER}', udf_FreeCustCode(%1), '销售收款', current_date, %2, 5)")
+                     .arg(Sql::quoted(other), Sql::quoted(Client)));
+        };
+        if (c.otherFirst)
+            storeOther();
+        choosePartner(w, "C01");
+        typeAmount(w, "8");
+        dialogs().clear();
+        ASSERT_EQ(ErrorOf([&] { w->atSave->trigger(); }), "");
+        if (!c.otherFirst)
+            storeOther();
+
+        const QString mine = scalar("select Pay_No from Pay where Amount=8").toString();
+        EXPECT_EQ(w->ddePayNo->text(), mine);
+        EXPECT_EQ(dialogs().lastText(), c.otherFirst
+                                            ? QStringLiteral("数据保存成功！单号%1已被占用，已改为%2。").arg(held, mine)
+                                            : QStringLiteral("数据保存成功！"));
+        EXPECT_EQ(count("Pay"), 2);
+        EXPECT_EQ(scalar("select count(distinct Pay_No) from Pay").toInt(), 2);
+        EXPECT_EQ(count("Pay", "Pay_No=" + Sql::quoted(held)), 1);
+        dispose(w);
+    }
 }
 
 TEST_F(PaymentTest, ChecksRefuseAndWriteNothing)

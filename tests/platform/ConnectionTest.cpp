@@ -145,19 +145,35 @@ TEST_F(ConnectionTest, FailuresAreToldApart)
               "更新数据失败！请检查输入是否合法！");
 }
 
-// A session lost during COMMIT: the connection asks a new session whether the transaction
-// committed. Here the session ends while committing, before the commit is made.
-TEST_F(ConnectionTest, ACommitLostWithItsSessionIsResolvedByTheTransactionsStatus)
+// A session lost during COMMIT: the connection asks a new session for the mark the transaction
+// wrote. Here the session ends while committing, before the commit is made: the program's
+// connection finds no mark and reports the transaction lost; a connection without marks cannot
+// tell.
+TEST_F(ConnectionTest, ACommitLostWithItsSessionIsResolvedByItsMark)
 {
     exec("create function pg_temp_end_session() returns trigger language plpgsql as $$"
          " begin perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(1); return null; end $$");
     exec("create constraint trigger tr_end_session after insert on Operator deferrable initially deferred"
          " for each row execute function pg_temp_end_session()");
-    db().beginTrans();
-    db().execute(addOperator("A"));
-    EXPECT_EQ(kindOf([&] { db().commitTrans(); }), DbException::Kind::ServerGone);
-    EXPECT_FALSE(db().inTransaction());
-    EXPECT_TRUE(db().unresolvedCommit().isEmpty());
+    const auto unmarked = workstation();
+    struct Case
+    {
+        const char *what;
+        Connection &connection;
+        DbException::Kind kind;
+    };
+    const Case cases[] = {
+        {"program's connection", db(), DbException::Kind::ServerGone},
+        {"without marks", *unmarked, DbException::Kind::CommitUnknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.connection.beginTrans();
+        c.connection.execute(addOperator("A"));
+        EXPECT_EQ(kindOf([&] { c.connection.commitTrans(); }), c.kind);
+        EXPECT_FALSE(c.connection.inTransaction());
+        EXPECT_TRUE(c.connection.unresolvedCommit().isEmpty());
+    }
     exec("drop trigger tr_end_session on Operator");
     EXPECT_EQ(operators(), 0);
 
@@ -165,16 +181,41 @@ TEST_F(ConnectionTest, ACommitLostWithItsSessionIsResolvedByTheTransactionsStatu
     EXPECT_EQ(operators(), 1);
 }
 
-// The fate of a transaction, by its id, as the lost-commit look-up asks it.
-TEST_F(ConnectionTest, OutcomeOfATransactionById)
+// The program's connection leaves one mark per writing transaction and takes the marks whose
+// answer it knows away with the next; a transaction that wrote nothing leaves none. The
+// look-up tells a stored transaction from one rolled back, and waits for one still running
+// (at most 3 s, after which it cannot tell).
+TEST_F(ConnectionTest, ACommitIsDecidedByTheMarkItWrote)
 {
-    auto xidOf = [&](bool commit) {
-        db().beginTrans();
-        db().execute(addOperator(commit ? "C" : "R"));
-        const QString xid = db().query("select pg_current_xact_id()::text as xid")->text("xid");
-        commit ? db().commitTrans() : db().rollbackTrans();
-        return xid;
+    db().runInTransaction([&] { db().execute(addOperator("A")); });
+    db().runInTransaction([&] { db().execute(addOperator("B")); });
+    EXPECT_EQ(count("CommitMark"), 1);
+    db().runInTransaction([&] { db().query("select 1"); });
+    EXPECT_EQ(count("CommitMark"), 1);
+
+    const auto other = workstation();
+    auto writeMarked = [&](const char *mark) {
+        other->beginTrans();
+        other->execute(addOperator(mark));
+        other->query(QStringLiteral("select udf_MarkCommit('%1', array[]::varchar[])").arg(QLatin1String(mark)));
     };
-    EXPECT_EQ(db().outcomeOf(xidOf(true)), Connection::Outcome::Committed);
-    EXPECT_EQ(db().outcomeOf(xidOf(false)), Connection::Outcome::Aborted);
+    writeMarked("M1");
+    other->commitTrans();
+    writeMarked("M2");
+    other->rollbackTrans();
+    EXPECT_EQ(db().outcomeOf("M1"), Connection::Outcome::Committed);
+    EXPECT_EQ(db().outcomeOf("M2"), Connection::Outcome::Aborted);
+
+    writeMarked("M3");
+    std::thread ending([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->commitTrans();
+    });
+    EXPECT_EQ(db().outcomeOf("M3"), Connection::Outcome::Committed);
+    ending.join();
+
+    writeMarked("M4");
+    EXPECT_EQ(db().outcomeOf("M4"), Connection::Outcome::Unknown);
+    other->rollbackTrans();
+    EXPECT_EQ(db().outcomeOf("M4"), Connection::Outcome::Aborted);
 }

@@ -133,7 +133,7 @@ protected:
     void pay(const QString &partner, const QString &date, double amount)
     {
         exec(QStringLiteral("insert into Pay(Pay_No, Pay_Date, Customer_ID, Amount, Create_Time)"
-                            " values('F1',%1,%2,%3,%1)")
+                            " values('F'||(select count(*)+1 from Pay),%1,%2,%3,%1)")
                  .arg(Sql::quoted(date), Sql::quoted(partner), Sql::number(amount)));
     }
 
