@@ -107,6 +107,13 @@ void TSingleSearchFrm::Opening()
     Rights();
     deFromDate->setDate(QDate::currentDate());
     deToDate->setDate(QDate::currentDate());
+    SetUpGrid();
+}
+
+// Every read comes before the first column is built, so a read that fails (server down) leaves
+// the grid unbuilt and the next Browse or Find builds it whole.
+void TSingleSearchFrm::SetUpGrid()
+{
     qryTranslate.close();
     qryTranslate.setSql(QStringLiteral("select * from ColumnTranslate where object_name=")
                         + Sql::quoted(m_kind.translateObject));
@@ -114,6 +121,13 @@ void TSingleSearchFrm::Opening()
     OpenQuery(QStringLiteral("1>1"));
     if (m_kind.columns.isEmpty())
         BuildColumns();
+    m_gridBuilt = true;
+}
+
+void TSingleSearchFrm::ensureGridBuilt()
+{
+    if (!m_gridBuilt)
+        SetUpGrid();
 }
 
 QList<QAction *> TSingleSearchFrm::ToolbarActions() const
@@ -172,13 +186,16 @@ void TSingleSearchFrm::Reopen(const QString &keyValue)
 
 void TSingleSearchFrm::Browse()
 {
-    OpenQuery(TDocumentSearchFrm::DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate));
+    const QString condition = TDocumentSearchFrm::DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate);
+    ensureGridBuilt();
+    OpenQuery(condition);
 }
 
 void TSingleSearchFrm::Find()
 {
     if (!qrySingle.active()) {
         try {
+            ensureGridBuilt();
             OpenQuery(QStringLiteral("1>1"));
         } catch (const std::exception &) {
             throw AppException(ConnectionFailed);

@@ -87,7 +87,12 @@ protected:
 private:
     void buildWindow();
     void Opening();
+    // Opening's reads and the grid's columns and sums.
+    void SetUpGrid();
+    void ensureGridBuilt();
     // Columns and sums made from the list's fields (Opening), unless the window fixes them.
     void BuildColumns();
     void Rights();
+
+    bool m_gridBuilt = false;
 };

@@ -1,5 +1,6 @@
 #include "SearchTest.h"
 
+#include "frame/CommonDm.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
@@ -257,6 +258,44 @@ TEST_F(PaymentSearchTest, RePricingRecordsStayInTheLoginWarehouse)
 }
 
 } // namespace
+
+// Opened while the server is down, the window shows the error and stays empty; once the server
+// is back, the first Browse builds its columns and sums as an opening would have.
+TEST_F(PaymentSearchTest, AWindowOpenedWhileTheServerIsDownGetsItsOwnLayoutOnceItIsBack)
+{
+    const QString paid = payIn(30);
+    const ConnectionParams server = CommonDm->ADOCnt.params();
+    ConnectionParams down = server;
+    down.host = QStringLiteral("127.0.0.1");
+    down.port = QStringLiteral("1");
+    CommonDm->ADOCnt.setParams(down);
+    TSingleSearchFrm *w = ShowMdiChild(PayInSearchFrm);
+    EXPECT_FALSE(dialogs().records().empty());
+    EXPECT_EQ(w->cgdSingle->columnCount(), 0);
+
+    CommonDm->ADOCnt.setParams(server);
+    const QDate today = QDate::currentDate();
+    ASSERT_EQ(browse(w, today, today), "");
+    EXPECT_EQ(ids(w, "Pay_ID"), QStringList{paid});
+    const auto layout = [&w] {
+        QStringList shown;
+        for (int column = 0; column < w->cgdSingle->columnCount(); ++column)
+            shown << w->cgdSingle->columnField(column) + QLatin1Char('=') + w->cgdSingle->caption(column);
+        return shown << QStringLiteral("footer %1").arg(w->cgdSingle->footerSummaries().size());
+    };
+    EXPECT_EQ(w->cgdSingle->columnOf("Pay_ID"), -1);
+    EXPECT_NE(w->cgdSingle->caption(w->cgdSingle->columnOf("Customer_Name")), "Customer_Name");
+    EXPECT_DOUBLE_EQ(w->cgdSingle->footerValue("Amount").toDouble(), 30);
+    const QStringList repaired = layout();
+
+    // The same layout as a window opened with the server up, built once only.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = ShowMdiChild(PayInSearchFrm);
+    EXPECT_EQ(layout(), repaired);
+    ASSERT_EQ(browse(w, today, today), "");
+    EXPECT_EQ(layout(), repaired);
+}
 
 // A refusal of the delete procedure followed by a failing reread of the list: the refusal is
 // what the user reads.
