@@ -85,6 +85,7 @@ TEST_F(SalePosDevicesTest, AHalfCentSaleShowsTheSameCentsEverywhere)
         QTest::keyClicks(tender.ceGatheringAmount, QStringLiteral("1.38"));
         QTest::keyClick(tender.ceGatheringAmount, Qt::Key_Return);
         change = tender.ceReturn->text();
+        tender.grab().save(QStringLiteral("/tmp/tender-half-cent.png"));
         QTest::keyClick(tender.btnYes, Qt::Key_Return);
         if (tender.isVisible())
             tender.done(QDialog::Rejected);
