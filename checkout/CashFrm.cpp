@@ -27,11 +27,6 @@ namespace {
 // Amount's column holds 13 digits before the point.
 constexpr double AmountLimit = 1e13;
 
-QString amountText(double amount)
-{
-    return QLocale::c().toString(amount, 'f', 2);
-}
-
 // The amount a text of the amount box stands for; raises its message when it is no amount.
 double amountOfText(const QString &text)
 {
@@ -156,7 +151,7 @@ void TCashFrm::refreshEditors()
     const bool hasRow = qrySingle && !qrySingle->isEmpty() && qrySingle->recNo() >= 0;
     auto value = [&](const char *field) { return hasRow ? qrySingle->value(QLatin1String(field)) : QVariant(); };
     dcbSummary->setEditText(value("Summary").toString());
-    ddeAmount->setText(amountText(value("Amount").toDouble()));
+    ddeAmount->setText(Money::Text(value("Amount").toDouble()));
     ddeRemark->setText(value("Remark").toString());
     m_refreshing = false;
 }

@@ -1,6 +1,7 @@
 #include "checkout/CustomerDisplay.h"
 
 #include "frame/Public.h"
+#include "platform/Money.h"
 #include "platform/Settings.h"
 
 #include <QSerialPort>
@@ -74,8 +75,8 @@ void TCustomerDisplay::ShowChange(double value) { showValue(value, '4'); }
 
 QByteArray TCustomerDisplay::NumberText(double value)
 {
-    // asprintf formats in the C locale, whatever the user's number settings are.
-    return QString::asprintf("%8.2f", value).toLatin1();
+    // The cents the till shows, so the customer is asked for what the display says.
+    return Money::Text(value).rightJustified(8, u' ').toLatin1();
 }
 
 void TCustomerDisplay::showValue(double value, char lamp)

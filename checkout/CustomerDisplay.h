@@ -25,7 +25,8 @@ public:
     void ShowTendered(double value);
     void ShowChange(double value);
 
-    // The number as the display shows it: "%8.2f" with '.' as separator.
+    // The number as the display shows it: the money text, '.' as separator, right-aligned
+    // in eight characters ("%8.2f").
     static QByteArray NumberText(double value);
 
 private:

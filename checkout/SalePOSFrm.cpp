@@ -78,14 +78,10 @@ double SalePrice(const Recordset &material, bool member)
     return base;
 }
 
-QString fixed(double value, int decimals)
-{
-    return QLocale::c().toString(value, 'f', decimals);
-}
-
+// The status band shows amounts as the customer display does.
 QString stateText(double value)
 {
-    return QString::asprintf("%8.2f", Money::Shown(value) + 0.0);
+    return QString::fromLatin1(TCustomerDisplay::NumberText(value));
 }
 
 // Display texts of the line list's number columns.
@@ -341,11 +337,11 @@ void TSalePOSFrm::setupGrid()
     table->setSortingEnabled(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setFocusPolicy(Qt::NoFocus);
-    auto fiveDecimals = [](double v) { return fixed(v, 5); };
+    auto fiveDecimals = [](double v) { return RoundedText(v, 5); };
+    auto percent = [](double v) { return RoundedText(v, 1) + QStringLiteral(" %"); };
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Qty")), new FormatDelegate(fiveDecimals, table));
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Price")), new FormatDelegate(fiveDecimals, table));
-    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Rebate")),
-                                    new FormatDelegate([](double v) { return fixed(v, 1) + QStringLiteral(" %"); }, table));
+    table->setItemDelegateForColumn(cgdSingle->columnOf(field("Rebate")), new FormatDelegate(percent, table));
     table->setItemDelegateForColumn(cgdSingle->columnOf(field("Amount")), new FormatDelegate(&Money::Text, table));
     // A footer shows its sum in its column's format.
     cgdSingle->addFooterSummary({field("Qty"), GridView::SummaryKind::Sum, 5});
@@ -356,10 +352,10 @@ void TSalePOSFrm::setupGrid()
     // of the window's width.
     const QFontMetrics metrics(font);
     auto fitting = [&](const QString &widest) { return metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth(); };
-    const QString widestValue = fixed(MaxBoxValue, 5);
+    const QString widestValue = RoundedText(MaxBoxValue, 5);
     const std::pair<const char *, int> widths[] = {
         {"Material_No", 190}, {"Unit_Name", 70}, {"Qty", fitting(widestValue)}, {"Price", fitting(widestValue)},
-        {"Rebate", fitting(fixed(100, 1) + QStringLiteral(" %"))}, {"Amount", fitting(Money::Text(MaxBoxValue * MaxBoxValue))}};
+        {"Rebate", fitting(percent(100))}, {"Amount", fitting(Money::Text(MaxBoxValue * MaxBoxValue))}};
     for (const auto &[name, width] : widths)
         table->setColumnWidth(cgdSingle->columnOf(QString::fromLatin1(name)), width);
     table->horizontalHeader()->setSectionResizeMode(cgdSingle->columnOf(field("Material_Name")), QHeaderView::Stretch);
@@ -877,7 +873,7 @@ void TSalePOSFrm::refreshBoxes()
         Recordset *source = input.header ? qryMaster.get() : qryDetail.get();
         const bool hasRow = source && !source->isEmpty();
         const int decimals = input.box == dceQty || input.box == dcePrice ? 5 : 1;
-        line->setText(hasRow ? fixed(source->number(input.field), decimals) : QString());
+        line->setText(hasRow ? RoundedText(source->number(input.field), decimals) : QString());
     }
     if (hasSale())
         dcmbOperator->setCurrentIndex(std::max(0, dcmbOperator->findText(qryMaster->text(field("Operator")))));

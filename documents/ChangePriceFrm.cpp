@@ -4,7 +4,7 @@
 #include "frame/Dialogs.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
-#include "platform/RoundTo.h"
+#include "platform/Money.h"
 #include "platform/SqlLiteral.h"
 #include "platform/WindowAction.h"
 
@@ -106,23 +106,23 @@ void TChangePriceFrm::LoadStore(const QString &StoreID)
     dedtSpec->setText(qryStore->text(QStringLiteral("Spec")));
     dceQty->setValue(qryStore->number(QStringLiteral("Qty")));
     dcePastPrice->setValue(qryStore->number(QStringLiteral("Price")));
-    dcePastAmount->setValue(qryStore->number(QStringLiteral("Amount")));
+    dcePastAmount->setValue(Money::Shown(qryStore->number(QStringLiteral("Amount"))));
     const QSignalBlocker quiet(ceNewPrice);
     ceNewPrice->setValue(qryStore->number(QStringLiteral("Price")));
-    ceNewAmount->setValue(qryStore->number(QStringLiteral("Amount")));
+    ceNewAmount->setValue(Money::Shown(qryStore->number(QStringLiteral("Amount"))));
     ceDifAmount->setValue(0);
 }
 
-// The amounts follow the typed price, rounded to cents.
+// The amounts follow the typed price, in shown cents.
 void TChangePriceFrm::ceNewPricePropertiesEditValueChanged()
 {
     if (!qryStore || qryStore->isEmpty())
         return;
     const long double product = static_cast<long double>(qryStore->number(QStringLiteral("Qty"))) * ceNewPrice->value();
-    const double newAmount = RoundTo(static_cast<double>(product), -2);
-    ceNewAmount->setValue(newAmount);
-    const long double difference = static_cast<long double>(ceNewAmount->value()) - qryStore->number(QStringLiteral("Amount"));
-    ceDifAmount->setValue(RoundTo(static_cast<double>(difference), -2));
+    ceNewAmount->setValue(Money::Shown(static_cast<double>(product)));
+    // Both amounts as the dialog shows them, so the three figures add up to the cent.
+    const long double difference = static_cast<long double>(ceNewAmount->value()) - dcePastAmount->value();
+    ceDifAmount->setValue(Money::Shown(static_cast<double>(difference)));
 }
 
 void TChangePriceFrm::atChangeExecute()

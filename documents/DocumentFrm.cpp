@@ -167,7 +167,7 @@ void TDocumentFrm::setupGrid()
         cgdSingle->setReadOnly(QLatin1String(field));
     cgdSingle->clearFooterSummaries();
     cgdSingle->addFooterSummary(QStringLiteral("Qty"));
-    cgdSingle->addFooterSummary(QStringLiteral("Amount"));
+    cgdSingle->addFooterSummary({QStringLiteral("Amount"), GridView::SummaryKind::Sum, 2});
     cgdSingle->bestFit();
 }
 

@@ -67,7 +67,7 @@ void TOrderFrm::setupGrid()
         cgdSingle->setReadOnly(QLatin1String(field));
     cgdSingle->clearFooterSummaries();
     cgdSingle->addFooterSummary(QStringLiteral("Qty"));
-    cgdSingle->addFooterSummary(QStringLiteral("Amount"));
+    cgdSingle->addFooterSummary({QStringLiteral("Amount"), GridView::SummaryKind::Sum, 2});
     cgdSingle->bestFit();
 }
 

@@ -207,7 +207,7 @@ void TPayFrm::refreshEditors()
     const int index = partner.isNull() ? -1 : dlcbCustomerNo->findData(partner);
     dlcbCustomerNo->setCurrentIndex(index);
     dlcbCustomerName->setText(index >= 0 ? dlcbCustomerNo->itemData(index, PartnerNameRole).toString() : QString());
-    ddeAmount->setValue(value("Amount").toDouble());
+    ddeAmount->setValue(Money::Shown(value("Amount").toDouble()));
     ddeRemark->setText(value("Remark").toString());
     m_refreshing = false;
 }

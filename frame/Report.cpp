@@ -4,6 +4,7 @@
 #include "frame/Dialogs.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
+#include "platform/Money.h"
 #include "platform/ProgramDir.h"
 #include "platform/SqlLiteral.h"
 
@@ -230,10 +231,10 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
 
 QString TReport::CapitalText(double balance)
 {
-    // Halves go to the even neighbour: nearbyint rounds in the default mode.
-    // Whole cents are formatted from the double itself, so no amount overflows an integer.
-    const double cents = std::nearbyint(std::fabs(balance) * 100.0);
-    const QString digits = QString::number(cents, 'f', 0).rightJustified(9, QLatin1Char('0'));
+    // The digits of the money text, so the bill's capital amount says the cents the screens
+    // show; no amount overflows an integer.
+    const QString cents = Money::Text(std::fabs(balance)).remove(QLatin1Char('.'));
+    const QString digits = cents.rightJustified(9, QLatin1Char('0'));
     QString text;
     for (const QChar digit : digits)
         text += PublicObj->DigitToCapital(digit) + QStringLiteral("    ");

@@ -2,6 +2,7 @@
 
 #include "platform/UiHooks.h"
 #include "platform/AppException.h"
+#include "platform/RoundTo.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -554,13 +555,6 @@ int GridView::columnWidth(int column) const
     return m_table->columnWidth(column);
 }
 
-QString GridView::fixedText(double value, int decimals)
-{
-    const QString text = QLocale::c().toString(value, 'f', decimals);
-    // A sum that rounds to zero shows no sign.
-    return text.startsWith(u'-') && QLocale::c().toDouble(text) == 0 ? text.mid(1) : text;
-}
-
 QString GridView::numberText(double value)
 {
     QString text = QLocale::c().toString(value, 'f', 6);
@@ -640,7 +634,8 @@ QString GridView::summaryText(const QList<Summary> &summaries, const std::vector
         const QVariant value = summaryValue(rows, summary);
         if (!value.isValid())
             continue;
-        texts << (summary.decimals < 0 ? numberText(value.toDouble()) : fixedText(value.toDouble(), summary.decimals));
+        const double number = value.toDouble();
+        texts << (summary.decimals < 0 ? numberText(number) : RoundedText(number, summary.decimals));
     }
     return texts.join(QLatin1Char(' '));
 }

@@ -106,8 +106,6 @@ public:
     QString groupText(const Group &group) const;             // "caption: value"
 
     static QString numberText(double value);
-    // A number with fixed decimals, as footers with a format show it.
-    static QString fixedText(double value, int decimals);
 
 signals:
     void currentRowChanged(int row);

@@ -27,10 +27,10 @@ inline double Change(double tendered, double due)
     return Shown(Shown(tendered) - Shown(due));
 }
 
-// The shown amount with two decimals; never "-0.00".
+// The shown amount with two decimals; never "-0.00". Every text of money goes through here.
 inline QString Text(double amount)
 {
-    return QString::number(Shown(amount) + 0.0, 'f', 2);
+    return RoundedText(amount, 2);
 }
 
 } // namespace Money

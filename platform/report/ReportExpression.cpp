@@ -1,6 +1,7 @@
 #include "platform/report/ReportExpression.h"
 
 #include "platform/AppException.h"
+#include "platform/RoundTo.h"
 
 #include <QDateTime>
 
@@ -242,7 +243,7 @@ QString display(const QVariant &value, int decimals)
         return {};
     if (isNumeric(value)) {
         if (decimals >= 0)
-            return QString::number(value.toDouble(), 'f', decimals);
+            return RoundedText(value.toDouble(), decimals);
         return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
             ? QString::number(value.toDouble(), 'g', 15)
             : value.toString();

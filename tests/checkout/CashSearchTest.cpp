@@ -10,6 +10,7 @@
 #include "frame/QueryFrm.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
+#include "platform/RoundTo.h"
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
@@ -243,8 +244,8 @@ TEST_F(CashSearchTest, CashierResultsAddUp)
     EXPECT_EQ(w->deFromDate->date(), Day2);
     EXPECT_EQ(grid->footerText(grid->columnOf("Final_Amount")), "-1.25");
     // A sum that rounds to zero shows no sign.
-    EXPECT_EQ(GridView::fixedText(-0.001, 2), "0.00");
-    EXPECT_EQ(GridView::fixedText(-0.006, 2), "-0.01");
+    EXPECT_EQ(RoundedText(-0.001, 2), "0.00");
+    EXPECT_EQ(RoundedText(-0.006, 2), "-0.01");
 
     // A sale posted later counts on its own day, under the cashier who posted it.
     exec("update OperateMst set Gathering=15, Creator='李四' where Gathering is null and Operate_Date='2026-3-1'"

@@ -204,22 +204,30 @@ TEST_F(CashTest, ACommitLostWithTheServerIsLookedUpBeforeTheNextSaveOrClose)
     EXPECT_EQ(count("Cash", "Summary='营业款' and Amount=88"), 1);
 }
 
-// An amount is checked as the dialog shows it, in cents: what shows as 0.00 is no amount.
+// An amount is checked as the dialog shows it, in cents: what shows as 0.00 is no amount. A stored
+// entry shows its cents, a half cent at the even cent.
 TEST_F(CashTest, AnAmountIsCheckedAsItIsShown)
 {
     struct Case
     {
         const char *typed;
         const char *error;
+        const char *shown;
     };
-    const Case cases[] = {{"0.004", "金额必须大于零！"}, {"0.01", ""}};
+    const Case cases[] = {
+        {"0.004", "金额必须大于零！", "0.004"},
+        {"0.005", "", "0.01"},      // stored just above the half cent
+        {"0.01", "", "0.01"},
+        {"0.125", "", "0.12"},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         TCashInComeFrm w;
         enter(w, "零钱", c.typed);
         EXPECT_EQ(ErrorOf([&] { w.atSave->trigger(); }), QString::fromUtf8(c.error));
+        EXPECT_EQ(w.ddeAmount->text(), QLatin1String(c.shown));
     }
-    EXPECT_EQ(count("Cash"), 1);
+    EXPECT_EQ(count("Cash"), 3);
 }
 
 // The summary box offers each earlier summary of the dialog's own direction once, in the order read.

@@ -72,6 +72,17 @@ TEST_F(CustomerDisplayTest, NumbersIgnoreTheUsersNumberSettings)
     setlocale(LC_NUMERIC, before.c_str());
 }
 
+// The display shows the cents the till shows: halves to the even cent.
+TEST_F(CustomerDisplayTest, NumbersShowTheTillsCents)
+{
+    const struct { double value; const char *text; } cases[] = {
+        {1.375, "    1.38"}, {0.125, "    0.12"}, {2.675, "    2.67"}, {-0.375, "   -0.38"},
+        {-0.001, "    0.00"}, {123456.789, "123456.79"}, {12.5, "   12.50"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TCustomerDisplay::NumberText(c.value), QByteArray(c.text)) << c.value;
+}
+
 TEST_F(CustomerDisplayTest, SwitchedOffNeverOpensThePortNorWrites)
 {
     PublicObj->IsSupportDisplay = false;

@@ -98,6 +98,34 @@ TEST_F(ChangePriceTest, LoadShowsTheRowAndTheAmountsFollowThePrice)
     dialog->grab().save("/tmp/changeprice.png");
 }
 
+// A row worth a half cent shows its even cent; a new price whose amount falls on a half cent
+// rounds the same way, and the difference is that of the two amounts as shown.
+TEST_F(ChangePriceTest, HalfCentAmountsShowTheEvenCent)
+{
+    exec(QStringLiteral("update Store set Qty=0.5, Price=2.75, Amount=1.375 where Store_ID=") + Sql::quoted(Row));
+    dialog->LoadStore(Row);
+    EXPECT_EQ(dialog->dcePastAmount->text(), "1.38");
+    EXPECT_EQ(dialog->ceNewAmount->text(), "1.38");
+
+    struct Case { const char *typed; const char *amount; const char *difference; };
+    const Case cases[] = {
+        {"0.75", "0.38", "-1.00"},      // 0.375
+        {"2.25", "1.12", "-0.26"},      // 1.125
+        {"2.75", "1.38", "0.00"},       // the row's own 1.375
+        {"5.35", "2.67", "1.29"},       // 2.67499…, below the half
+    };
+    dialog->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit *editor = dialog->ceNewPrice->findChild<QLineEdit *>();
+        editor->selectAll();
+        TypeText(editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog->ceNewAmount->text(), QLatin1String(c.amount));
+        EXPECT_EQ(dialog->ceDifAmount->text(), QLatin1String(c.difference));
+        EXPECT_DOUBLE_EQ(dialog->ceNewAmount->value(), QString::fromLatin1(c.amount).toDouble());
+    }
+}
+
 // Re-pricing from the stock window: the row gets the new price and amount, the change is
 // recorded under the user, the dialog shows the stored row again and the list is read again.
 TEST_F(ChangePriceTest, RepricingFromTheStockWindowChangesTheRowAndRecordsIt)

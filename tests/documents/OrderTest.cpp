@@ -95,6 +95,7 @@ TEST_F(OrderTest, NewPurchaseOrderIsAGdOrderOfProvidersThatStaysEditableAfterSav
     window->dceDiscount->setValue(95);
     typeLines(window, {{"T100", "4", ""}, {"K200", "2", "7.5"}});
     EXPECT_DOUBLE_EQ(window->qryDetail->number("Amount"), 15);
+    EXPECT_EQ(window->cgdSingle->footerText(window->cgdSingle->columnOf("Amount")), "27.00");
     ASSERT_EQ(failure(window->atSave), "");
     EXPECT_TRUE(dialogs().shown("单据已保存！"));
     const QString id = master.text("OrderMst_ID");

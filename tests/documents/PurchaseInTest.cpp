@@ -201,6 +201,11 @@ TEST_F(PurchaseInTest, MaterialLookUpAndAmounts)
     }
     EXPECT_DOUBLE_EQ(lineNumber("Qty"), 0.333);
     EXPECT_DOUBLE_EQ(lineNumber("Price"), 2.75);
+    // The footer shows money in cents, a half cent at the even cent; the line keeps its amount.
+    typeCell(0, "Qty", "0.5");
+    EXPECT_DOUBLE_EQ(lineNumber("Amount"), 1.375);
+    EXPECT_EQ(window->cgdSingle->footerText(window->cgdSingle->columnOf("Amount")), "1.38");
+    EXPECT_EQ(window->cgdSingle->footerText(window->cgdSingle->columnOf("Qty")), "0.5");
 
     // Add line copies material, unit and price with quantity 0; Enter on the last remark adds one.
     window->qryDetail->setValue("Remark", "第一行");

@@ -45,6 +45,9 @@ TEST(BillCapitals, BalanceInCapitalDigits)
         {0, "000000000"},
         {12345678.9, "1234567890"},
         {0.125, "000000012"},      // halves to even
+        {0.375, "000000038"},
+        {1.375, "000000138"},
+        {2.675, "000000267"},      // stored as 2.67499…, although 2.675 × 100 is 267.5 in doubles
         {0.135, "000000014"},
         {-0.004, "000000000"},
         {1e20, "10000000000000000000000"},     // beyond any integer type: every digit kept

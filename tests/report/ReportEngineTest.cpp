@@ -99,6 +99,17 @@ TEST(ReportExpression, TextWithBracketedExpressions)
     EXPECT_EQ(ReportExpression::expand(QStringLiteral("没有结束的[括号"), context), QStringLiteral("没有结束的[括号"));
 }
 
+// A field with decimals shows its money as the screens do: halves to the even cent, no "-0.00".
+TEST(ReportExpression, DecimalsRoundHalvesToTheEvenNeighbour)
+{
+    const struct { double value; int decimals; const char *text; } cases[] = {
+        {0.125, 2, "0.12"}, {0.375, 2, "0.38"}, {1.375, 2, "1.38"}, {2.675, 2, "2.67"},
+        {-0.375, 2, "-0.38"}, {-0.001, 2, "0.00"}, {2.5, 0, "2"}, {24.5, 2, "24.50"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReportExpression::display(c.value, c.decimals), QLatin1String(c.text)) << c.value;
+}
+
 TEST(ReportLayout, SavedLayoutLoadsAgainUnchanged)
 {
     QTemporaryDir dir;
