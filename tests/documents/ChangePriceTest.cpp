@@ -42,6 +42,14 @@ protected:
 
     QString failure(const std::function<void()> &step) { return ErrorOf(step); }
 
+    // Types over the new price as a person does, keystroke by keystroke.
+    void typeNewPrice(const char *typed)
+    {
+        QLineEdit *editor = dialog->ceNewPrice->findChild<QLineEdit *>();
+        editor->selectAll();
+        TypeText(editor, QString::fromLatin1(typed));
+    }
+
     static inline const QString Row = QStringLiteral("{50000000-0000-0000-0000-000000000001}");
     std::unique_ptr<TChangePriceFrm> dialog;
 };
@@ -87,9 +95,7 @@ TEST_F(ChangePriceTest, LoadShowsTheRowAndTheAmountsFollowThePrice)
     dialog->show();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        QLineEdit *editor = dialog->ceNewPrice->findChild<QLineEdit *>();
-        editor->selectAll();
-        TypeText(editor, QString::fromLatin1(c.typed));
+        typeNewPrice(c.typed);
         EXPECT_DOUBLE_EQ(dialog->ceNewAmount->value(), c.amount);
         EXPECT_DOUBLE_EQ(dialog->ceDifAmount->value(), c.difference);
     }
@@ -117,9 +123,7 @@ TEST_F(ChangePriceTest, HalfCentAmountsShowTheEvenCent)
     dialog->show();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        QLineEdit *editor = dialog->ceNewPrice->findChild<QLineEdit *>();
-        editor->selectAll();
-        TypeText(editor, QString::fromLatin1(c.typed));
+        typeNewPrice(c.typed);
         EXPECT_EQ(dialog->ceNewAmount->text(), QLatin1String(c.amount));
         EXPECT_EQ(dialog->ceDifAmount->text(), QLatin1String(c.difference));
         EXPECT_DOUBLE_EQ(dialog->ceNewAmount->value(), QString::fromLatin1(c.amount).toDouble());
