@@ -190,11 +190,25 @@ double tillWait(RawDb &till, const std::string &store, const std::atomic<bool> &
     return longest;
 }
 
-// Runs the queue as the back office does after a take-back, one step a transaction.
+// Runs the queue as the back office does after a take-back, one step a transaction, until
+// nothing is pending or every queued row is held by another session.
 void runQueue(RawDb &backOffice)
 {
-    while (backOffice.scalar(QStringLiteral("select Pending from usp_RunStockReplay()")).toInt() > 0) {
+    while (backOffice.scalar(QStringLiteral("select case when Held > 0 then 0 else Pending end from usp_RunStockReplay()")).toInt() > 0) {
     }
+}
+
+// A procedure of the Status convention in a transaction of its own; a refusal ends the
+// benchmark, so a refused take-back is never timed as a quick one.
+void runWithStatus(RawDb &db, const QString &procedure, const QString &id)
+{
+    db.execute(QStringLiteral("begin"));
+    const QString status = db.scalar(QStringLiteral("select Status from %1(%2)").arg(procedure, literal(id.toStdString())));
+    if (!status.isEmpty()) {
+        db.execute(QStringLiteral("rollback"));
+        throw std::runtime_error(procedure.toStdString() + ": " + status.toStdString());
+    }
+    db.execute(QStringLiteral("commit"));
 }
 
 QString earliestReceipt(RawDb &db, const Year &year)
@@ -221,18 +235,14 @@ TakeBack takeBack(RawDb &backOffice, RawDb &till, const Year &year, const QStrin
     TakeBack result;
     QElapsedTimer clock;
     clock.start();
-    backOffice.execute(QStringLiteral("begin"));
-    backOffice.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(literal(receipt.toStdString())));
-    backOffice.execute(QStringLiteral("commit"));
+    runWithStatus(backOffice, QStringLiteral("usp_HangOperate"), receipt);
     result.committed = double(clock.nsecsElapsed()) / 1e6;
     clock.start();
     runQueue(backOffice);
     result.queue = double(clock.nsecsElapsed()) / 1e6;
     over = true;
     result.held = wait.get();
-    backOffice.execute(QStringLiteral("begin"));
-    backOffice.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(literal(receipt.toStdString())));
-    backOffice.execute(QStringLiteral("commit"));
+    runWithStatus(backOffice, QStringLiteral("usp_BaseOperate"), receipt);
     return result;
 }
 

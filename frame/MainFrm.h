@@ -27,6 +27,10 @@ public:
     void ApplyUserRights();
     void EnsureRetailCustomer();
     void ShowStoreAlarm();
+    // Books to their end the take-backs that a back office left queued (closed or cut off
+    // mid-run); run at every login of the back office. A failure leaves them queued for the
+    // windows that read stock values, which say so.
+    void RunStockQueue();
     void WMShowGuide();
 
     // Entries of the menus that are not actions.

@@ -61,9 +61,9 @@ void RunWithStatus(Connection &connection, const QString &procedure, const QStri
 int RunStockReplay(Connection &connection)
 {
     for (;;) {
-        const RecordsetPtr step = connection.query(QStringLiteral("select Pending, Booked from usp_RunStockReplay()"));
+        const RecordsetPtr step = connection.query(QStringLiteral("select Pending, Held from usp_RunStockReplay()"));
         const int pending = step->value(0).toInt();
-        if (pending == 0 || step->value(1).toInt() == 0)
+        if (pending == 0 || step->value(1).toInt() > 0)
             return pending;
     }
 }

@@ -1,5 +1,6 @@
 #include "searches/TransferInSearchFrm.h"
 
+#include "frame/PendingStock.h"
 #include "frame/Report.h"
 #include "searches/TransferSearchKind.h"
 
@@ -10,7 +11,14 @@ TTransferInSearchFrm::TTransferInSearchFrm(QWidget *parent)
                                             QStringLiteral("dbr")),
                          parent)
 {
+    lblPending = new TPendingStockLabel(this);
     FormCreate();
+    layout()->addWidget(lblPending);
+}
+
+void TTransferInSearchFrm::BeforeQuery()
+{
+    lblPending->RunQueue();
 }
 
 void TTransferInSearchFrm::PrintBill(const QString &documentId, const QString &styleFile, bool output)
