@@ -14,6 +14,7 @@
 #include "searches/TransferOutSearchFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
@@ -235,7 +236,18 @@ TEST_F(TransferSearchTest, TransferInWaitsForTheQueueOfItsSender)
         EXPECT_FALSE(TransferInSearchFrm->lblPending->isHidden());
         EXPECT_EQ(TransferInSearchFrm->lblPending->text(), pending);
         EXPECT_NEAR(line("Price"), 940.0 / 310, 1e-6);
+        bool previewed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&previewed] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                previewed = true;
+                modal->close();
+            }
+        });
+        poll.start();
         EXPECT_EQ(failure([&] { ReportObj->PrintTransferIn(in, QStringLiteral("default.dbr"), true); }), pending);
+        EXPECT_FALSE(previewed);
     }
     ASSERT_EQ(browse(search, 0), "");
     EXPECT_TRUE(TransferInSearchFrm->lblPending->isHidden());
