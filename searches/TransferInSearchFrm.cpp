@@ -4,6 +4,8 @@
 #include "frame/Report.h"
 #include "searches/TransferSearchKind.h"
 
+#include <QLayout>
+
 TTransferInSearchFrm *TransferInSearchFrm = nullptr;
 
 TTransferInSearchFrm::TTransferInSearchFrm(QWidget *parent)
