@@ -194,7 +194,7 @@ double tillWait(RawDb &till, const std::string &store, const std::atomic<bool> &
 // nothing is pending or every queued row is held by another session.
 void runQueue(RawDb &backOffice)
 {
-    while (backOffice.scalar(QStringLiteral("select case when Held > 0 then 0 else Pending end from usp_RunStockReplay()")).toInt() > 0) {
+    while (backOffice.scalar(QStringLiteral("select case when Held > 0 then 0 else Queued end from usp_RunStockReplay()")).toInt() > 0) {
     }
 }
 

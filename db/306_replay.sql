@@ -264,24 +264,36 @@ begin
 end
 $$;
 
+-- The transfer-ins that the transfer-outs of a stock row lead to, from its event p_From on: the
+-- destination row and the transfer-in's event. Planned on its own for each row, from the row's
+-- goods, so a long history after p_From is not read event by event.
+create or replace function udf_TransferInsFrom(p_StoreID varchar, p_From bigint)
+returns table (Store_ID varchar, Post_No bigint)
+language plpgsql
+stable
+as $$
+begin
+    return query
+    select i.Store_ID, i.Post_No
+      from Store s
+      join OperateMst h on h.Code_Type = 'DB' and h.Department_ID = s.Department_ID and h.Is_Hung = false
+      join OperateDtl d on d.OperateMst_ID = h.OperateMst_ID and d.Material_ID = s.Material_ID
+                       and d.Post_No >= p_From
+      join StoreMove o on o.Post_No = d.Post_No and o.Store_ID = s.Store_ID
+      join OperateDtl x on x.OperateDtl_ID = udf_TransferPairedLine(d.OperateDtl_ID)
+      join StoreMove i on i.Post_No = x.Post_No
+     where s.Store_ID = p_StoreID;
+end
+$$;
+
 -- The stock rows whose costs are still to be booked again, each from the first event that may
 -- change: the queued rows, and every row that a transfer-out in such a range leads to, from its
 -- transfer-in on (that row has no entry of its own until the queue reaches the transfer-out).
--- Transfer-outs are found through the documents of the row's warehouse, so a long history after
--- a queued event is not read.
 create or replace view uv_StockPending as
 with recursive reach (Store_ID, From_No) as (
-    select q.Store_ID, q.From_No from StoreReplay q
+    select q.Store_ID::varchar, q.From_No from StoreReplay q
     union
-    select i.Store_ID, i.Post_No
-      from reach r
-      join Store s on s.Store_ID = r.Store_ID
-      join OperateMst h on h.Code_Type = 'DB' and h.Department_ID = s.Department_ID and h.Is_Hung = false
-      join OperateDtl d on d.OperateMst_ID = h.OperateMst_ID and d.Material_ID = s.Material_ID
-                       and d.Post_No >= r.From_No
-      join StoreMove o on o.Post_No = d.Post_No and o.Store_ID = r.Store_ID
-      join OperateDtl x on x.OperateDtl_ID = udf_TransferPairedLine(d.OperateDtl_ID)
-      join StoreMove i on i.Post_No = x.Post_No
+    select t.Store_ID, t.Post_No from reach r cross join lateral udf_TransferInsFrom(r.Store_ID, r.From_No) t
 )
 select Store_ID, min(From_No) as From_No from reach group by Store_ID;
 
@@ -301,12 +313,12 @@ $$;
 
 -- One step of the queue in a transaction of its own: a queued stock row is locked alone and
 -- booked for one budget. A row another session holds is passed over, or waited for a second
--- when every queued row is held. Returns the stock rows still pending (uv_StockPending), the
--- rows this step booked (1 when it took a row, whatever was left of its history, else 0) and the
--- queued rows it found held by other sessions past the wait (0 when it took one). The back
--- office calls it until nothing is pending or every pending row is held.
+-- when every queued row is held. Returns the stock rows still queued, the rows this step booked
+-- (1 when it took a row, whatever was left of its history, else 0) and the queued rows it found
+-- held by other sessions past the wait (0 when it took one). The back office calls it until
+-- nothing is queued or every queued row is held, and then counts uv_StockPending.
 create or replace function usp_RunStockReplay()
-returns table (Pending integer, Booked integer, Held integer)
+returns table (Queued integer, Booked integer, Held integer)
 language plpgsql
 as $$
 declare
@@ -333,7 +345,7 @@ begin
         perform udf_ReplayStep(v_row, udf_ReplayBudget());
         perform udf_SetDocumentGate(false);
     end if;
-    return query select (select count(*) from uv_StockPending)::integer,
-                        (v_row is not null)::integer, v_held;
+    return query select count(distinct q.Store_ID)::integer, (v_row is not null)::integer, v_held
+                   from StoreReplay q;
 end
 $$;

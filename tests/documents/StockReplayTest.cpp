@@ -53,6 +53,14 @@ TEST_F(StockReplayTest, EarlyTakeBackLeavesTheRestToTheQueueAndEndsAsIfNeverPost
                      " where s.Department_ID=" + Sql::quoted(Branch)).toInt(), 1);
     const QString transferIn = scalar("select OperateMst_ID from OperateMst where Code_Type='DR'").toString();
     EXPECT_TRUE(scalar("select udf_DocumentPending(" + Sql::quoted(transferIn) + ")").toBool());
+    {
+        auto holder = connect();
+        holder->beginTrans();
+        holder->execute(QStringLiteral("select 1 from Store where Department_ID=%1 and Material_ID=%2 for update")
+                            .arg(Sql::quoted(Dept), Sql::quoted(Cola)));
+        EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 2);
+        holder->rollbackTrans();
+    }
 
     auto till = connect();
     ASSERT_FALSE(post(*till, "XF", Dept, Cola, 1, 9).isEmpty());
@@ -86,7 +94,7 @@ TEST_F(StockReplayTest, QueueWaitsForAHeldRowAndReportsItPending)
     holder->execute(QStringLiteral("select 1 from Store where Department_ID=%1 and Material_ID=%2 for update")
                         .arg(Sql::quoted(Dept), Sql::quoted(Cola)));
     EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 1);
-    const RecordsetPtr step = main().query("select Pending, Booked, Held from usp_RunStockReplay()");
+    const RecordsetPtr step = main().query("select Queued, Booked, Held from usp_RunStockReplay()");
     EXPECT_EQ(step->value(0).toInt(), 1);
     EXPECT_EQ(step->value(1).toInt(), 0);
     EXPECT_EQ(step->value(2).toInt(), 1);
