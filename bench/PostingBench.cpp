@@ -25,6 +25,8 @@
 #include <chrono>
 #include <future>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -334,21 +336,22 @@ TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBac
             }
         });
     }
+    std::string refused;
     if (withTakeBacks) {
         threads.emplace_back([&] {
             RawDb db(params);
             std::size_t next = 0;
-            while (!stop) {
-                const QString id = literal(year.receipts[next++ % year.receipts.size()]);
-                db.execute(QStringLiteral("begin"));
-                db.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(id));
-                db.execute(QStringLiteral("commit"));
-                runQueue(db);
-                db.execute(QStringLiteral("begin"));
-                db.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(id));
-                db.execute(QStringLiteral("commit"));
-                ++takeBacks;
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            try {
+                while (!stop) {
+                    const QString id = QString::fromStdString(year.receipts[next++ % year.receipts.size()]);
+                    runWithStatus(db, QStringLiteral("usp_HangOperate"), id);
+                    runQueue(db);
+                    runWithStatus(db, QStringLiteral("usp_BaseOperate"), id);
+                    ++takeBacks;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+            } catch (const std::exception &e) {
+                refused = e.what();
             }
         });
     }
@@ -356,6 +359,8 @@ TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBac
     stop = true;
     for (auto &thread : threads)
         thread.join();
+    if (!refused.empty())
+        throw std::runtime_error(refused);
     return {sales, givenUp, takeBacks};
 }
 
