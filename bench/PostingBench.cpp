@@ -25,6 +25,8 @@
 #include <chrono>
 #include <future>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -190,11 +192,25 @@ double tillWait(RawDb &till, const std::string &store, const std::atomic<bool> &
     return longest;
 }
 
-// Runs the queue as the back office does after a take-back, one step a transaction.
+// Runs the queue as the back office does after a take-back, one step a transaction, until
+// nothing is pending or every queued row is held by another session.
 void runQueue(RawDb &backOffice)
 {
-    while (backOffice.scalar(QStringLiteral("select Pending from usp_RunStockReplay()")).toInt() > 0) {
+    while (backOffice.scalar(QStringLiteral("select case when Held > 0 then 0 else Queued end from usp_RunStockReplay()")).toInt() > 0) {
     }
+}
+
+// A procedure of the Status convention in a transaction of its own; a refusal ends the
+// benchmark, so a refused take-back is never timed as a quick one.
+void runWithStatus(RawDb &db, const QString &procedure, const QString &id)
+{
+    db.execute(QStringLiteral("begin"));
+    const QString status = db.scalar(QStringLiteral("select Status from %1(%2)").arg(procedure, literal(id.toStdString())));
+    if (!status.isEmpty()) {
+        db.execute(QStringLiteral("rollback"));
+        throw std::runtime_error(procedure.toStdString() + ": " + status.toStdString());
+    }
+    db.execute(QStringLiteral("commit"));
 }
 
 QString earliestReceipt(RawDb &db, const Year &year)
@@ -221,18 +237,14 @@ TakeBack takeBack(RawDb &backOffice, RawDb &till, const Year &year, const QStrin
     TakeBack result;
     QElapsedTimer clock;
     clock.start();
-    backOffice.execute(QStringLiteral("begin"));
-    backOffice.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(literal(receipt.toStdString())));
-    backOffice.execute(QStringLiteral("commit"));
+    runWithStatus(backOffice, QStringLiteral("usp_HangOperate"), receipt);
     result.committed = double(clock.nsecsElapsed()) / 1e6;
     clock.start();
     runQueue(backOffice);
     result.queue = double(clock.nsecsElapsed()) / 1e6;
     over = true;
     result.held = wait.get();
-    backOffice.execute(QStringLiteral("begin"));
-    backOffice.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(literal(receipt.toStdString())));
-    backOffice.execute(QStringLiteral("commit"));
+    runWithStatus(backOffice, QStringLiteral("usp_BaseOperate"), receipt);
     return result;
 }
 
@@ -324,21 +336,22 @@ TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBac
             }
         });
     }
+    std::string refused;
     if (withTakeBacks) {
         threads.emplace_back([&] {
             RawDb db(params);
             std::size_t next = 0;
-            while (!stop) {
-                const QString id = literal(year.receipts[next++ % year.receipts.size()]);
-                db.execute(QStringLiteral("begin"));
-                db.execute(QStringLiteral("select * from usp_HangOperate(%1)").arg(id));
-                db.execute(QStringLiteral("commit"));
-                runQueue(db);
-                db.execute(QStringLiteral("begin"));
-                db.execute(QStringLiteral("select * from usp_BaseOperate(%1)").arg(id));
-                db.execute(QStringLiteral("commit"));
-                ++takeBacks;
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            try {
+                while (!stop) {
+                    const QString id = QString::fromStdString(year.receipts[next++ % year.receipts.size()]);
+                    runWithStatus(db, QStringLiteral("usp_HangOperate"), id);
+                    runQueue(db);
+                    runWithStatus(db, QStringLiteral("usp_BaseOperate"), id);
+                    ++takeBacks;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+            } catch (const std::exception &e) {
+                refused = e.what();
             }
         });
     }
@@ -346,6 +359,8 @@ TillRun tills(const ConnectionParams &params, const Year &year, bool withTakeBac
     stop = true;
     for (auto &thread : threads)
         thread.join();
+    if (!refused.empty())
+        throw std::runtime_error(refused);
     return {sales, givenUp, takeBacks};
 }
 

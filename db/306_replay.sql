@@ -264,18 +264,66 @@ begin
 end
 $$;
 
+-- The transfer-ins that the transfer-outs of a stock row lead to, from its event p_From on: the
+-- destination row and the transfer-in's event. Planned on its own for each row, from the row's
+-- goods, so a long history after p_From is not read event by event.
+create or replace function udf_TransferInsFrom(p_StoreID varchar, p_From bigint)
+returns table (Store_ID varchar, Post_No bigint)
+language plpgsql
+stable
+as $$
+begin
+    return query
+    select i.Store_ID, i.Post_No
+      from Store s
+      join OperateMst h on h.Code_Type = 'DB' and h.Department_ID = s.Department_ID and h.Is_Hung = false
+      join OperateDtl d on d.OperateMst_ID = h.OperateMst_ID and d.Material_ID = s.Material_ID
+                       and d.Post_No >= p_From
+      join StoreMove o on o.Post_No = d.Post_No and o.Store_ID = s.Store_ID
+      join OperateDtl x on x.OperateDtl_ID = udf_TransferPairedLine(d.OperateDtl_ID)
+      join StoreMove i on i.Post_No = x.Post_No
+     where s.Store_ID = p_StoreID;
+end
+$$;
+
+-- The stock rows whose costs are still to be booked again, each from the first event that may
+-- change: the queued rows, and every row that a transfer-out in such a range leads to, from its
+-- transfer-in on (that row has no entry of its own until the queue reaches the transfer-out).
+create or replace view uv_StockPending as
+with recursive reach (Store_ID, From_No) as (
+    select q.Store_ID::varchar, q.From_No from StoreReplay q
+    union
+    select t.Store_ID, t.Post_No from reach r cross join lateral udf_TransferInsFrom(r.Store_ID, r.From_No) t
+)
+select Store_ID, min(From_No) as From_No from reach group by Store_ID;
+
+-- Whether a document has a line whose event lies in a pending range: its cost, and a
+-- transfer-in's price and amount, may still change.
+create or replace function udf_DocumentPending(p_OperateMstID varchar)
+returns boolean
+language sql
+stable
+as $$
+    select exists (select 1
+                     from OperateDtl l
+                     join StoreMove v on v.Post_No = l.Post_No
+                     join uv_StockPending p on p.Store_ID = v.Store_ID and p.From_No <= v.Post_No
+                    where l.OperateMst_ID = p_OperateMstID)
+$$;
+
 -- One step of the queue in a transaction of its own: a queued stock row is locked alone and
 -- booked for one budget. A row another session holds is passed over, or waited for a second
--- when every queued row is held. The back office calls it after a take-back and before the
--- statistics until nothing is pending or a step books nothing. Returns the stock rows still
--- queued and the events this step booked.
+-- when every queued row is held. Returns the stock rows still queued, the rows this step booked
+-- (1 when it took a row, whatever was left of its history, else 0) and the queued rows it found
+-- held by other sessions past the wait (0 when it took one). The back office calls it until
+-- nothing is queued or every queued row is held, and then counts uv_StockPending.
 create or replace function usp_RunStockReplay()
-returns table (Pending integer, Booked integer)
+returns table (Queued integer, Booked integer, Held integer)
 language plpgsql
 as $$
 declare
-    v_row    varchar;
-    v_booked integer := 0;
+    v_row  varchar;
+    v_held integer := 0;
 begin
     delete from StoreReplay q where not exists (select 1 from Store s where s.Store_ID = q.Store_ID);
     select s.Store_ID into v_row
@@ -289,13 +337,15 @@ begin
             perform 1 from Store where Store_ID = v_row for update;
         exception when lock_not_available then
             v_row := null;
+            select count(distinct q.Store_ID) into v_held from StoreReplay q;
         end;
     end if;
     if v_row is not null then
         perform udf_SetDocumentGate(true);
-        v_booked := udf_ReplayStep(v_row, udf_ReplayBudget());
+        perform udf_ReplayStep(v_row, udf_ReplayBudget());
         perform udf_SetDocumentGate(false);
     end if;
-    return query select count(distinct q.Store_ID)::integer, v_booked from StoreReplay q;
+    return query select count(distinct q.Store_ID)::integer, (v_row is not null)::integer, v_held
+                   from StoreReplay q;
 end
 $$;

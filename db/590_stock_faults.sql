@@ -1,11 +1,12 @@
 -- The stock model's invariants (STOCK.md): uv_StockFault lists every stock row that breaks one,
 -- with what it breaks; it is empty when stock, histories, documents and month totals agree.
--- A row whose later events are still queued to be booked again after a take-back is listed as
--- pending; until then its value and the events from the queued one on are not judged.
+-- A row whose later events are still to be booked again after a take-back (uv_StockPending:
+-- queued, or reached through a transfer from a queued range) is listed as pending; until then
+-- its value and the events from the pending one on are not judged.
 
 create or replace view uv_StockFault as
 with pending as (
-    select Store_ID, min(From_No) as From_No from StoreReplay group by Store_ID
+    select Store_ID, From_No from uv_StockPending
 ), chain as (
     select v.*,
            lag(v.After_Qty, 1, 0::numeric) over w as Before_Qty,

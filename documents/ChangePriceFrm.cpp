@@ -2,6 +2,7 @@
 
 #include "frame/CommonDm.h"
 #include "frame/Dialogs.h"
+#include "frame/PendingStock.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/Money.h"
@@ -50,6 +51,8 @@ TChangePriceFrm::TChangePriceFrm(QWidget *owner)
     buttons->addWidget(ActionButton(atClose, true));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_fields);
+    lblPending = new TPendingStockLabel(this);
+    layout->addWidget(lblPending);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -93,6 +96,7 @@ void TChangePriceFrm::LoadStore(const QString &StoreID)
     dedtSpec->setVisible(PublicObj->ShowSpec);
     FStoreID = StoreID;
     try {
+        lblPending->RunQueue();
         qryStore = CommonDm->ADOCnt.query(QStringLiteral("select * from uv_Store where Store_ID=") + Sql::quoted(FStoreID));
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("查询库存失败，请检查服务器是否已启动！"));

@@ -9,6 +9,7 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class TPendingStockLabel;
 
 // "存货调价": a new cost price for one stock row of the login warehouse, with the new amount
 // and the difference it makes; usp_ChangePrice changes the row and records the change.
@@ -18,7 +19,8 @@ class TChangePriceFrm : public QDialog
 public:
     explicit TChangePriceFrm(QWidget *owner = nullptr);
 
-    // Reads the stock row; raises when it cannot be read or no longer exists.
+    // Runs the queue of take-backs, then reads the stock row; raises when it cannot be read or
+    // no longer exists.
     void LoadStore(const QString &StoreID);
     void atChangeExecute();
 
@@ -37,6 +39,7 @@ public:
     QDoubleSpinBox *ceNewPrice = nullptr;
     QDoubleSpinBox *ceNewAmount = nullptr;
     QDoubleSpinBox *ceDifAmount = nullptr;
+    TPendingStockLabel *lblPending = nullptr;   // the amounts follow a price still being booked again
 
     QAction *atChange = nullptr;
     QAction *atClose = nullptr;

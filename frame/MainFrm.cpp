@@ -7,6 +7,7 @@
 #include "frame/GuideFrm.h"
 #include "frame/LoginFrm.h"
 #include "frame/MdiChild.h"
+#include "frame/PendingStock.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -389,6 +390,14 @@ void TMainFrm::ShowStoreAlarm()
     ActionOpeners::open(QStringLiteral("ShowStoreAlarm"));
 }
 
+void TMainFrm::RunStockQueue()
+{
+    try {
+        PendingStock::RunQueue();
+    } catch (const std::exception &) {
+    }
+}
+
 void TMainFrm::WMShowGuide()
 {
     mdiArea->cascadeSubWindows();
@@ -414,6 +423,7 @@ void TMainFrm::btnReloginClick()
     ApplyUserRights();
     if (m_terminated)
         return;
+    RunStockQueue();
     WMShowGuide();
     if (PublicObj->IsShowAlarm)
         ShowStoreAlarm();
@@ -449,6 +459,7 @@ void TMainFrm::showEvent(QShowEvent *event)
 
 void TMainFrm::FormShow()
 {
+    RunStockQueue();
     WMShowGuide();
     if (PublicObj->IsShowAlarm)
         runGuarded([this] { ShowStoreAlarm(); });

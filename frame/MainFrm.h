@@ -63,6 +63,10 @@ private:
     void buildStatusBar();
     void FormCreate();
     void FormShow();
+    // Books to their end the take-backs that a back office left queued (closed or cut off
+    // mid-run); run at every login of the back office. A failure leaves them queued for the
+    // windows that read stock values, which say so.
+    void RunStockQueue();
     bool FormCloseQuery();
     void showUserAndDepartment();
     void loadBackgroundPicture();

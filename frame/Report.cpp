@@ -2,6 +2,7 @@
 
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
+#include "frame/PendingStock.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/Money.h"
@@ -142,8 +143,11 @@ void TReport::PrintCheckBill(const QString &OperateMstID, const QString &StyleFi
         StyleFile, false, OutputOf(Preview));
 }
 
+// A transfer-in is priced at its transfer-out's cost, which a take-back may still be booking
+// again: the bill waits for the queue, and is not printed while its lines are pending.
 void TReport::PrintTransferIn(const QString &OperateMstID, const QString &StyleFile, bool Preview)
 {
+    PendingStock::RunQueueForDocument(OperateMstID);
     const QString q = Sql::quoted(OperateMstID);
     Run({{QStringLiteral("Master"), QStringLiteral("select * from uv_TransferInMst Where OperateMst_ID=") + q},
          {QStringLiteral("Detail"), QStringLiteral("select * from uv_TransferInDtl Where OperateMst_ID=") + q

@@ -61,10 +61,11 @@ void RunWithStatus(Connection &connection, const QString &procedure, const QStri
 int RunStockReplay(Connection &connection)
 {
     for (;;) {
-        const RecordsetPtr step = connection.query(QStringLiteral("select Pending, Booked from usp_RunStockReplay()"));
-        const int pending = step->value(0).toInt();
-        if (pending == 0 || step->value(1).toInt() == 0)
-            return pending;
+        const RecordsetPtr step = connection.query(QStringLiteral("select Queued, Held from usp_RunStockReplay()"));
+        if (step->value(0).toInt() == 0)
+            return 0;
+        if (step->value(1).toInt() > 0)
+            return connection.query(QStringLiteral("select count(*) from uv_StockPending"))->value(0).toInt();
     }
 }
 

@@ -19,8 +19,9 @@ void RunWithStatus(const QString &procedure, const QString &id);
 void RunWithStatus(Connection &connection, const QString &procedure, const QString &id);
 
 // Books again the later events that take-backs left queued, one step per transaction, until no
-// stock row is pending or a step books nothing (its rows held by other sessions). Returns the
-// number of stock rows still pending. Server errors pass through; the rest stays queued.
+// stock row is pending or every queued row is held by another session past a step's wait.
+// Returns the number of stock rows still pending, those reached through transfers included.
+// Server errors pass through; the rest stays queued.
 int RunStockReplay(Connection &connection);
 
 } // namespace StoreProcedures

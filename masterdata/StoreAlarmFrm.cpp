@@ -2,6 +2,7 @@
 
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
+#include "frame/PendingStock.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -33,6 +34,8 @@ void TStoreAlarmFrm::FormCreate()
     cgdSingle->setReadOnly(true);
     cgdSingle->tableView()->setSortingEnabled(false);
     layout->addWidget(cgdSingle);
+    lblPending = new TPendingStockLabel(this);
+    layout->addWidget(lblPending);
     cgdSingle->setColumns({QStringLiteral("Material_No"), QStringLiteral("Material_Name"), QStringLiteral("Color"),
                            QStringLiteral("Spec"), QStringLiteral("Unit_Name"), QStringLiteral("Qty"),
                            QStringLiteral("Least_Qty"), QStringLiteral("Most_Qty")});
@@ -53,6 +56,7 @@ void TStoreAlarmFrm::readAlarmRows()
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
     }
+    lblPending->RunQueue();
     // A level that is null or not above zero raises no alarm; a quantity equal to a level neither.
     qrySingle = DataManage->OpenQuery(
         QStringLiteral(" select * from uv_Store  Where Department_ID=") + Sql::quoted(PublicObj->DepartmentID)

@@ -4,6 +4,7 @@
 #include "platform/Query.h"
 
 class GridView;
+class TPendingStockLabel;
 
 // "库存报警": the stock rows of the login warehouse whose quantity lies below the lower or
 // above the upper alarm level. It closes itself when shown without a row to report.
@@ -16,6 +17,7 @@ public:
     RecordsetPtr qrySingle;
     Query qryTranslate;
     GridView *cgdSingle = nullptr;
+    TPendingStockLabel *lblPending = nullptr;   // stock rows still being booked again
 
 protected:
     void showEvent(QShowEvent *event) override;

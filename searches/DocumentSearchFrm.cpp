@@ -4,6 +4,7 @@
 #include "frame/CommonDm.h"
 #include "frame/Dialogs.h"
 #include "frame/MainFrm.h"
+#include "frame/PendingStock.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
@@ -326,6 +327,7 @@ void TDocumentSearchFrm::OpenQuery(const QString &condition)
 {
     if (condition.isEmpty())
         return;
+    BeforeQuery();
     const Page page = currentPage();
     pageQuery(page).setSql(PageText(page, condition));
     reopenPage(page, {}, true);
@@ -499,11 +501,12 @@ void TDocumentSearchFrm::runDocumentProcedure(const QString &question, const QSt
 }
 
 // The take-back is committed and its later events are queued. Should booking them now fail,
-// they stay queued for the next take-back or statistics, and the statistics say so meanwhile.
+// they stay queued for the next window that reads stock values or the next login; those
+// windows say so meanwhile.
 void TDocumentSearchFrm::bookLaterEventsAgain()
 {
     try {
-        StoreProcedures::RunStockReplay(CommonDm->ADOCnt);
+        PendingStock::RunQueue();
     } catch (const std::exception &) {
     }
 }

@@ -106,6 +106,8 @@ protected:
 
     // Window, Rights and Init; called by the constructor of each search.
     void FormCreate();
+    // Runs before Open page queries a page.
+    virtual void BeforeQuery() {}
     // The statement of a page for a condition, and the Existence check's statement.
     virtual QString PageText(Page page, const QString &condition) const;
     virtual QString ExistenceText(const QString &documentId) const;

@@ -2,7 +2,6 @@
 
 #include "frame/CommonDm.h"
 #include "frame/Public.h"
-#include "frame/StoreProcedures.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
@@ -90,8 +89,7 @@ void TStatisticsFrm::buildWindow()
         top->addWidget(ActionButton(action));
     top->addStretch();
     layout->addLayout(top);
-    lblPending = new QLabel(this);
-    lblPending->hide();
+    lblPending = new TPendingStockLabel(this);
     layout->addWidget(lblPending);
 
     if (!m_kind.groupSums.isEmpty()) {
@@ -170,21 +168,12 @@ void TStatisticsFrm::atBrowseExecute()
     const auto [from, to] = TDocumentSearchFrm::CheckedDateRange(deFromDate, deToDate);
     try {
         showRows(nullptr);
-        const int pending = StoreProcedures::RunStockReplay(CommonDm->ADOCnt);
+        lblPending->RunQueue();
         showRows(CommonDm->ADOCnt.query(BrowseSql(from, to)));
-        showPending(pending);
     } catch (const std::exception &) {
         showRows(nullptr);
         throw AppException(ConnectionFailed);
     }
-}
-
-// Costs and values follow a take-back once its later events are booked again: the queue is run
-// before every browse, and the stock rows it could not reach yet are counted here.
-void TStatisticsFrm::showPending(int pending)
-{
-    lblPending->setText(QStringLiteral("尚有%1个库存的成本在重算中，成本与金额稍后才准确。").arg(pending));
-    lblPending->setVisible(pending > 0);
 }
 
 void TStatisticsFrm::atExportExecute()

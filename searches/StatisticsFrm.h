@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MdiChild.h"
+#include "frame/PendingStock.h"
 #include "platform/Recordset.h"
 
 #include <QString>
@@ -63,7 +64,7 @@ public:
     QRadioButton *rbCurrent = nullptr;      // warehouse choice only
     QRadioButton *rbAll = nullptr;
     QComboBox *cmbGroup = nullptr;          // with group sums only
-    QLabel *lblPending = nullptr;           // stock rows whose costs are still being booked again
+    TPendingStockLabel *lblPending = nullptr;   // stock rows whose costs are still being booked again
 
     QAction *atBrowse = nullptr;
     QAction *atExport = nullptr;
@@ -83,7 +84,6 @@ private:
     QString warehouseArgument() const;
     RecordsetPtr emptyRows() const;
     void showRows(RecordsetPtr rows);
-    void showPending(int pending);
 
     StatisticsKind m_kind;
 };

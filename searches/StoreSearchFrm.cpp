@@ -5,6 +5,7 @@
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
 #include "frame/MainFrm.h"
+#include "frame/PendingStock.h"
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
@@ -100,6 +101,8 @@ void TStoreSearchFrm::buildWindow()
     groupRow->addWidget(cmbGroup);
     groupRow->addStretch();
     layout->addLayout(groupRow);
+    lblPending = new TPendingStockLabel(this);
+    layout->addWidget(lblPending);
     connect(cmbGroup, &QComboBox::currentIndexChanged, this,
             [this] { cgdSingle->setGroupField(cmbGroup->currentData().toString()); });
 
@@ -154,6 +157,7 @@ void TStoreSearchFrm::OpenQuery(const QString &condition)
     // The condition stands in parentheses, so an or-relation in it cannot reach past the warehouse.
     FLastSql = QStringLiteral(" select * from uv_Store  Where Department_ID=") + Sql::quoted(PublicObj->DepartmentID)
         + QStringLiteral(" and (") + condition + QStringLiteral(")") + QStringLiteral(" order by Material_No, Color, Spec");
+    lblPending->RunQueue();
     showListing(DataManage->OpenQuery(FLastSql));
 }
 
@@ -201,6 +205,7 @@ void TStoreSearchFrm::atChangePriceExecute()
 // The last stock query again, on the same stock row when it is still listed.
 void TStoreSearchFrm::rereadAt(const QString &storeId)
 {
+    lblPending->RunQueue();
     showListing(DataManage->OpenQuery(FLastSql));
     PublicObj->LocateText(*qrySingle, QStringLiteral("Store_ID"), storeId);
     if (qrySingle->eof())

@@ -10,9 +10,11 @@ class GridView;
 class QAction;
 class QComboBox;
 class QMenu;
+class TPendingStockLabel;
 
 // "库存查询": the stock rows of the login warehouse, with their re-pricing, the alarm levels
-// of every row, export and the printed stock list.
+// of every row, export and the printed stock list. Every listing runs the queue of take-backs
+// first, and the notice names the rows still pending.
 class TStoreSearchFrm : public TMdiChildFrm
 {
     Q_OBJECT
@@ -42,6 +44,7 @@ public:
     Query qryTranslate;
     GridView *cgdSingle = nullptr;
     QComboBox *cmbGroup = nullptr;     // the grouping column
+    TPendingStockLabel *lblPending = nullptr;   // costs and values still being booked again
     Report frPrint;
 
     QAction *atAll = nullptr;

@@ -1,7 +1,10 @@
 #include "searches/TransferInSearchFrm.h"
 
+#include "frame/PendingStock.h"
 #include "frame/Report.h"
 #include "searches/TransferSearchKind.h"
+
+#include <QLayout>
 
 TTransferInSearchFrm *TransferInSearchFrm = nullptr;
 
@@ -10,7 +13,14 @@ TTransferInSearchFrm::TTransferInSearchFrm(QWidget *parent)
                                             QStringLiteral("dbr")),
                          parent)
 {
+    lblPending = new TPendingStockLabel(this);
     FormCreate();
+    layout()->addWidget(lblPending);
+}
+
+void TTransferInSearchFrm::BeforeQuery()
+{
+    lblPending->RunQueue();
 }
 
 void TTransferInSearchFrm::PrintBill(const QString &documentId, const QString &styleFile, bool output)

@@ -44,9 +44,23 @@ TEST_F(StockReplayTest, EarlyTakeBackLeavesTheRestToTheQueueAndEndsAsIfNeverPost
 
     EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Qty"), 395);
     EXPECT_EQ(queued(), 1);
+    // The branch's row has no entry yet, but its transfer-in comes from the queued range.
     const QStringList pending = faults();
-    ASSERT_EQ(pending.size(), 1);
-    EXPECT_TRUE(pending.first().startsWith("成本待重算")) << pending.first().toStdString();
+    ASSERT_EQ(pending.size(), 2) << pending.join('\n').toStdString();
+    for (const QString &fault : pending)
+        EXPECT_TRUE(fault.startsWith("成本待重算")) << fault.toStdString();
+    EXPECT_EQ(scalar("select count(*) from uv_StockFault f join Store s using (Store_ID)"
+                     " where s.Department_ID=" + Sql::quoted(Branch)).toInt(), 1);
+    const QString transferIn = scalar("select OperateMst_ID from OperateMst where Code_Type='DR'").toString();
+    EXPECT_TRUE(scalar("select udf_DocumentPending(" + Sql::quoted(transferIn) + ")").toBool());
+    {
+        auto holder = connect();
+        holder->beginTrans();
+        holder->execute(QStringLiteral("select 1 from Store where Department_ID=%1 and Material_ID=%2 for update")
+                            .arg(Sql::quoted(Dept), Sql::quoted(Cola)));
+        EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 2);
+        holder->rollbackTrans();
+    }
 
     auto till = connect();
     ASSERT_FALSE(post(*till, "XF", Dept, Cola, 1, 9).isEmpty());
@@ -55,6 +69,7 @@ TEST_F(StockReplayTest, EarlyTakeBackLeavesTheRestToTheQueueAndEndsAsIfNeverPost
     EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 0);
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(faults(), QStringList());
+    EXPECT_FALSE(scalar("select udf_DocumentPending(" + Sql::quoted(transferIn) + ")").toBool());
     EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Qty"), 394);
     EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Price"), 3);
     EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Amount"), 1182);
@@ -79,6 +94,10 @@ TEST_F(StockReplayTest, QueueWaitsForAHeldRowAndReportsItPending)
     holder->execute(QStringLiteral("select 1 from Store where Department_ID=%1 and Material_ID=%2 for update")
                         .arg(Sql::quoted(Dept), Sql::quoted(Cola)));
     EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 1);
+    const RecordsetPtr step = main().query("select Queued, Booked, Held from usp_RunStockReplay()");
+    EXPECT_EQ(step->value(0).toInt(), 1);
+    EXPECT_EQ(step->value(1).toInt(), 0);
+    EXPECT_EQ(step->value(2).toInt(), 1);
     holder->rollbackTrans();
 
     EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 0);
@@ -111,8 +130,33 @@ TEST_F(StockReplayTest, TwoQueueRunnersAtOnceEndRight)
     first.join();
     second.join();
     EXPECT_EQ(error, "");
-    StoreProcedures::RunStockReplay(main());
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(faults(), QStringList());
     EXPECT_DOUBLE_EQ(stockOf(Dept, Tea, "Amount"), (1000 - Sales * 2) * 5);
+}
+
+// A take-back of a receipt of two goods: its budget goes to the first row, which is queued
+// again behind the second row's entry; that entry starts past the end of its row's history (the
+// receipt was its last event), so its step books no event. The queue goes on to the end anyway.
+TEST_F(StockReplayTest, QueueGoesOnPastAStepThatBooksNoEvent)
+{
+    post(main(), "GS", Dept, Cola, 1000, 3);
+    main().beginTrans();
+    const QString receipt = writeHeader(main(), "GS", Dept, QDate::currentDate());
+    main().execute(QStringLiteral("insert into OperateDtl(OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
+                                  " values(%1,%2,%4,100,5,500), (%1,%3,%4,10,3,30)")
+                       .arg(Sql::quoted(receipt), Sql::quoted(Cola), Sql::quoted(Tea), Sql::quoted(Piece)));
+    ASSERT_EQ(run(main(), "usp_BaseOperate", receipt), "");
+    main().commitTrans();
+    sellPieces(Dept, Cola, 300);
+    ASSERT_EQ(run(main(), "usp_HangOperate", receipt), "");
+    ASSERT_EQ(queued(), 2);
+
+    EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 0);
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(faults(), QStringList());
+    EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Price"), 3);
+    EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Amount"), 2100);
+    EXPECT_DOUBLE_EQ(stockOf(Dept, Tea, "Qty"), 0);
+    EXPECT_DOUBLE_EQ(stockOf(Dept, Tea, "Amount"), 0);
 }

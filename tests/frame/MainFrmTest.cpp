@@ -528,6 +528,25 @@ TEST_F(MainFrmTest, AChildThatRefusesToCloseStopsTheExitBeforeTheQuestion)
 
 // ---------------------------------------------------------------- guide
 
+// A back office closed in the middle of the queue left a stock row pending: the next showing of
+// the back office's main window books it to its end, before any window is opened. The till
+// makes the main window but never shows it, and so never waits for the queue.
+TEST_F(MainFrmTest, TheBackOfficeRunsTheQueueOfTakeBacksAtLogin)
+{
+    const QString dept = addDepartment(QStringLiteral("门店"));
+    logIn({}, Administrator, dept, QStringLiteral("门店"));
+    exec(QStringLiteral("insert into Store(Department_ID, Material_ID, Qty, Price, Amount)"
+                        " values(%1, '{M0000000-0000-0000-0000-000000000001}', 0, 4, 7)").arg(Sql::quoted(dept)));
+    exec(QStringLiteral("insert into StoreReplay(Store_ID, From_No) select Store_ID, 1 from Store"));
+    createMain();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StoreReplay")).toInt(), 1);
+    m_main->show();
+    QApplication::processEvents();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StoreReplay")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Amount from Store")).toDouble(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from uv_StockFault")).toInt(), 0);
+}
+
 TEST_F(MainFrmTest, TheGuideOpensAtTheTopLeftOnItsFirstPage)
 {
     logIn({}, Administrator, addDepartment(QStringLiteral("门店")), QStringLiteral("门店"));

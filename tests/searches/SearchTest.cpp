@@ -3,8 +3,10 @@
 #include "frame/MdiChild.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
+#include "platform/Connection.h"
 #include "platform/GuidText.h"
 #include "platform/SqlLiteral.h"
+#include "support/TestDatabase.h"
 
 #include <QAction>
 
@@ -68,6 +70,33 @@ double SearchTest::stockQty(const QString &material)
 {
     return scalar(QStringLiteral("select coalesce(sum(Qty), 0) from Store where Department_ID=%1 and Material_ID=%2")
                       .arg(Sql::quoted(Dept), Sql::quoted(material))).toDouble();
+}
+
+namespace {
+
+QString stockRowOf(const QString &material, const QString &department)
+{
+    return QStringLiteral("(select Store_ID from Store where Department_ID=%1 and Material_ID=%2)")
+        .arg(Sql::quoted(department), Sql::quoted(material));
+}
+
+} // namespace
+
+void SearchTest::leaveProvisional(const QString &material, const QString &department)
+{
+    const QString row = stockRowOf(material, department);
+    exec("insert into StoreReplay(Store_ID, From_No) select Store_ID, min(Post_No) from StoreMove where Store_ID="
+         + row + " group by Store_ID");
+    exec("update Store set Price = Price + 1, Amount = Amount + 7 where Store_ID=" + row);
+}
+
+std::unique_ptr<Connection> SearchTest::holdStockRow(const QString &material, const QString &department)
+{
+    auto holder = std::make_unique<Connection>();
+    holder->setParams(TestDatabase::params(databaseName()));
+    holder->beginTrans();
+    holder->execute("select 1 from Store where Store_ID=" + stockRowOf(material, department) + " for update");
+    return holder;
 }
 
 QString SearchTest::failure(QAction *action)

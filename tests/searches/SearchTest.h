@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include <vector>
 
+class Connection;
 class QAction;
 class TDocumentSearchFrm;
 
@@ -37,6 +39,11 @@ protected:
     QString writeReceipt(const std::vector<Line> &lines, bool hung, const QString &department = Dept);
     QString runProcedure(const QString &procedure, const QString &id);
     double stockQty(const QString &material);
+    // A stock row as a take-back leaves it when its back office stops before running the queue:
+    // queued from its first event, its price and value off by what the queue will correct.
+    void leaveProvisional(const QString &material, const QString &department = Dept);
+    // A session of its own holding the stock row's lock until it is destroyed.
+    std::unique_ptr<Connection> holdStockRow(const QString &material, const QString &department = Dept);
 
     // Runs an action as the application does: a failure's message is returned.
     static QString failure(QAction *action);

@@ -6,6 +6,9 @@
 #include "documents/ChangePriceFrm.h"
 #include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
+#include "frame/PendingStock.h"
+#include "masterdata/StoreAlarmFrm.h"
+#include "platform/Connection.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
@@ -14,13 +17,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -204,6 +210,69 @@ TEST_F(StoreSearchTest, RepricingRereadsTheListOnTheSameRow)
     EXPECT_EQ(failure(window->atChangePrice), QString());
     EXPECT_EQ(window->qrySingle->text(QStringLiteral("Store_ID")), storeId);
     EXPECT_FALSE(window->qrySingle->hasPendingChanges());
+}
+
+// A take-back whose later events were left queued (its back office stopped before running the
+// queue) leaves the cola's price and value provisional. Each window that reads them runs the
+// queue first and shows the final figures; while another session holds the row it shows the
+// provisional ones and says so.
+TEST_F(StoreSearchTest, StockWindowsRunTheQueueFirstAndNameRowsStillHeld)
+{
+    struct Reading
+    {
+        double price = 0;
+        double amount = 0;
+        bool noticeShown = false;
+        QString notice;
+    };
+    auto fromRow = [](const Recordset &rows, int row, const TPendingStockLabel *label) {
+        return Reading{rows.valueAt(row, rows.fieldIndex(QStringLiteral("Price"))).toDouble(),
+                       rows.valueAt(row, rows.fieldIndex(QStringLiteral("Amount"))).toDouble(),
+                       !label->isHidden(), label->text()};
+    };
+    exec(QStringLiteral("update Store set Least_Qty = 100 where Department_ID=%1 and Material_ID=%2")
+             .arg(Sql::quoted(Dept), Sql::quoted(Cola)));
+    const QString storeId = scalar(QStringLiteral("select Store_ID from Store where Department_ID=%1 and Material_ID=%2")
+                                       .arg(Sql::quoted(Dept), Sql::quoted(Cola))).toString();
+    struct Window
+    {
+        const char *name;
+        std::function<Reading()> read;
+    };
+    const std::vector<Window> windows{
+        {"库存查询", [&] {
+             window->atAll->trigger();
+             return fromRow(*window->qrySingle, rowOf(QStringLiteral("C100")), window->lblPending);
+         }},
+        {"存货调价", [&] {
+             TChangePriceFrm dialog(window);
+             dialog.LoadStore(storeId);
+             return Reading{dialog.dcePastPrice->value(), dialog.dcePastAmount->value(),
+                            !dialog.lblPending->isHidden(), dialog.lblPending->text()};
+         }},
+        {"库存报警", [&] {
+             TStoreAlarmFrm alarm;
+             return fromRow(*alarm.qrySingle, 0, alarm.lblPending);
+         }},
+    };
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        leaveProvisional(Cola);
+        Reading held;
+        {
+            const auto holder = holdStockRow(Cola);
+            held = w.read();
+        }
+        EXPECT_TRUE(held.noticeShown);
+        EXPECT_EQ(held.notice, QStringLiteral("尚有1个库存的成本在重算中，成本与金额稍后才准确。"));
+        EXPECT_DOUBLE_EQ(held.price, 3.5);
+
+        const Reading done = w.read();
+        EXPECT_FALSE(done.noticeShown);
+        EXPECT_DOUBLE_EQ(done.price, 2.5);
+        EXPECT_DOUBLE_EQ(done.amount, 25);
+        EXPECT_EQ(scalar("select count(*) from uv_StockFault").toInt(), 0);
+    }
 }
 
 TEST_F(StoreSearchTest, StockListPrintsEveryListedRow)

@@ -4,7 +4,9 @@
 
 #include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
+#include "frame/PendingStock.h"
 #include "frame/Public.h"
+#include "frame/Report.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/SqlLiteral.h"
@@ -12,6 +14,7 @@
 #include "searches/TransferOutSearchFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QPrintPreviewDialog>
 #include <QTabWidget>
@@ -203,6 +206,55 @@ TEST_F(TransferSearchTest, PrintTakesTheDocumentOfItsSearch)
     EXPECT_FALSE(outTexts.contains("可乐"));
     EXPECT_NE(outCola, inCola);
     qunsetenv("POS_PROGRAM_DIR");
+}
+
+// A receipt of the sending warehouse taken back, whose later events its back office left queued:
+// the transfer-in's price and amount are its transfer-out's provisional cost until the queue
+// gets there. The transfer-in search runs the queue before listing; while another session holds
+// the sender's row, both rows are named pending and the bill is not printed.
+TEST_F(TransferSearchTest, TransferInWaitsForTheQueueOfItsSender)
+{
+    const QString early = writeReceipt({{Cola, 10, 4}}, false, OtherDept);
+    const QString receipt = writeDocument(QStringLiteral("GS"), {}, OtherDept);
+    exec(QStringLiteral("insert into OperateDtl(OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
+                        " select %1, %2, %3, 1, 3, 3 from generate_series(1, 300)")
+             .arg(Sql::quoted(receipt), Sql::quoted(Cola), Sql::quoted(Piece)));
+    ASSERT_EQ(runProcedure(QStringLiteral("usp_BaseOperate"), receipt), "");
+    const auto [out, in] = transfer(OtherDept, Dept, {{Cola, 5, 0}});
+    TDocumentSearchFrm *search = ShowMdiChild(TransferInSearchFrm);
+    ASSERT_EQ(runProcedure(QStringLiteral("usp_HangOperate"), early), "");
+
+    search->pcView->setCurrentIndex(TDocumentSearchFrm::SinglePage);
+    auto line = [search](const char *field) {
+        const Recordset &rows = search->qrySingle.rs();
+        return rows.valueAt(0, rows.fieldIndex(QString::fromUtf8(field))).toDouble();
+    };
+    const QString pending = QStringLiteral("尚有2个库存的成本在重算中，成本与金额稍后才准确。");
+    {
+        const auto holder = holdStockRow(Cola, OtherDept);
+        ASSERT_EQ(browse(search, 0), "");
+        EXPECT_FALSE(TransferInSearchFrm->lblPending->isHidden());
+        EXPECT_EQ(TransferInSearchFrm->lblPending->text(), pending);
+        EXPECT_NEAR(line("Price"), 940.0 / 310, 1e-6);
+        bool previewed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&previewed] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                previewed = true;
+                modal->close();
+            }
+        });
+        poll.start();
+        EXPECT_EQ(failure([&] { ReportObj->PrintTransferIn(in, QStringLiteral("default.dbr"), true); }), pending);
+        EXPECT_FALSE(previewed);
+    }
+    ASSERT_EQ(browse(search, 0), "");
+    EXPECT_TRUE(TransferInSearchFrm->lblPending->isHidden());
+    EXPECT_DOUBLE_EQ(line("Price"), 3);
+    EXPECT_DOUBLE_EQ(line("Amount"), 15);
+    EXPECT_EQ(scalar("select count(*) from uv_StockFault").toInt(), 0);
+    EXPECT_NE(out, in);
 }
 
 // A transfer is never taken back by halves: the procedures that take postings back refuse
