@@ -137,6 +137,13 @@ void TStoreSearchFrm::InitForm()
     cmbGroup->addItem(QStringLiteral("(不分组)"), QString());
     for (int column = 0; column < cgdSingle->columnCount(); ++column)
         cmbGroup->addItem(cgdSingle->caption(column), cgdSingle->columnField(column));
+    m_gridBuilt = true;
+}
+
+void TStoreSearchFrm::ensureGridBuilt()
+{
+    if (!m_gridBuilt)
+        InitForm();
 }
 
 void TStoreSearchFrm::showListing(RecordsetPtr rows)
@@ -163,6 +170,7 @@ void TStoreSearchFrm::OpenQuery(const QString &condition)
 
 void TStoreSearchFrm::atAllExecute()
 {
+    ensureGridBuilt();
     OpenQuery(QStringLiteral("1=1"));
 }
 
@@ -170,6 +178,7 @@ void TStoreSearchFrm::atFindExecute()
 {
     if (!qrySingle) {
         try {
+            ensureGridBuilt();
             OpenQuery(QStringLiteral("1>1"));
         } catch (const std::exception &) {
             throw AppException(ConnectionFailed);

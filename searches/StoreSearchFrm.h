@@ -21,6 +21,8 @@ class TStoreSearchFrm : public TMdiChildFrm
 public:
     explicit TStoreSearchFrm(QWidget *parent = nullptr);
 
+    // Reads the captions and an empty listing before building the grid's columns and sums, so a
+    // read that fails (server down) leaves the grid unbuilt for the next listing to build.
     void InitForm();
     // Lists the rows of the login warehouse that satisfy the condition; an empty condition
     // or no login warehouse does nothing.
@@ -72,6 +74,9 @@ private:
     void ShowChangePrice(const QString &storeId);
     void rereadAt(const QString &storeId);
     void prepareReport(bool design);
+    void ensureGridBuilt();
+
+    bool m_gridBuilt = false;
 };
 
 extern TStoreSearchFrm *StoreSearchFrm;

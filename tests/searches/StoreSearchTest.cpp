@@ -5,6 +5,7 @@
 
 #include "documents/ChangePriceFrm.h"
 #include "frame/ActionOpeners.h"
+#include "frame/CommonDm.h"
 #include "frame/MdiChild.h"
 #include "frame/PendingStock.h"
 #include "masterdata/StoreAlarmFrm.h"
@@ -91,6 +92,44 @@ TEST_F(StoreSearchTest, OpensEmptyThenAllListsTheLoginWarehouseOnly)
     // The re-pricing action of the main window shows the same window.
     ActionOpeners::open(QStringLiteral("atChangePrice"));
     EXPECT_EQ(StoreSearchFrm, window);
+}
+
+// Opened while the server is down, the window shows the error and stays empty; once the server
+// is back, 全部 builds its columns and sums as an opening would have.
+TEST_F(StoreSearchTest, AWindowOpenedWhileTheServerIsDownGetsItsOwnLayoutOnceItIsBack)
+{
+    const auto layout = [this] {
+        GridView *grid = window->cgdSingle;
+        QStringList shown;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            shown << grid->columnField(column) + QLatin1Char('=') + grid->caption(column);
+        return shown << QStringLiteral("footer %1, groups %2, choices %3")
+                            .arg(grid->footerSummaries().size())
+                            .arg(grid->groupSummaries().size())
+                            .arg(window->cmbGroup->count());
+    };
+    const QStringList opened = layout();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const ConnectionParams server = CommonDm->ADOCnt.params();
+    ConnectionParams down = server;
+    down.host = QStringLiteral("127.0.0.1");
+    down.port = QStringLiteral("1");
+    CommonDm->ADOCnt.setParams(down);
+    ActionOpeners::open(QStringLiteral("atStoreSearch"));
+    window = StoreSearchFrm;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
+    EXPECT_EQ(window->cgdSingle->columnCount(), 0);
+
+    CommonDm->ADOCnt.setParams(server);
+    window->atAll->trigger();
+    EXPECT_EQ(listedCodes(), (QStringList{QStringLiteral("C100"), QStringLiteral("T100")}));
+    EXPECT_EQ(layout(), opened);
+    EXPECT_DOUBLE_EQ(window->cgdSingle->footerValue(QStringLiteral("Amount")).toDouble(), 37);
+    window->atAll->trigger();
+    EXPECT_EQ(layout(), opened);
 }
 
 TEST_F(StoreSearchTest, LevelsTypedInTheGridAreSavedInOneGo)
