@@ -327,7 +327,6 @@ void TDocumentSearchFrm::OpenQuery(const QString &condition)
 {
     if (condition.isEmpty())
         return;
-    BeforeQuery();
     const Page page = currentPage();
     pageQuery(page).setSql(PageText(page, condition));
     reopenPage(page, {}, true);
@@ -370,7 +369,7 @@ void TDocumentSearchFrm::Browse()
 {
     const QString condition = DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate);
     ensureGridsBuilt();
-    OpenQuery(condition);
+    listDocuments(condition);
 }
 
 void TDocumentSearchFrm::Find()
@@ -386,6 +385,15 @@ void TDocumentSearchFrm::Find()
     }
     QString condition;
     QueryFrm->BuildCondition(query.active() ? &query.rs() : nullptr, condition);
+    listDocuments(condition);
+}
+
+// The user's listings; the empty reads of the set-up list nothing and need no BeforeQuery.
+void TDocumentSearchFrm::listDocuments(const QString &condition)
+{
+    if (condition.isEmpty())
+        return;
+    BeforeQuery();
     OpenQuery(condition);
 }
 

@@ -106,7 +106,7 @@ protected:
 
     // Window, Rights and Init; called by the constructor of each search.
     void FormCreate();
-    // Runs before Open page queries a page.
+    // Runs before Browse or Find lists documents.
     virtual void BeforeQuery() {}
     // The statement of a page for a condition, and the Existence check's statement.
     virtual QString PageText(Page page, const QString &condition) const;
@@ -137,6 +137,7 @@ protected:
 private:
     void buildWindow();
     void ensureGridsBuilt();
+    void listDocuments(const QString &condition);
     QWidget *buildGridPage(GridView *top, GridView *bottom);
     Page currentPage() const;
     void setCurrentPage(Page page);

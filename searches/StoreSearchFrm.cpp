@@ -119,7 +119,7 @@ void TStoreSearchFrm::InitForm()
     } catch (const std::exception &) {
         throw AppException(ConnectionFailed);
     }
-    OpenQuery(QStringLiteral("1>1"));
+    listRows(QStringLiteral("1>1"));
     PublicObj->BuildGridColumns(cgdSingle);
     const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount"), QStringLiteral("Sale_Amount"),
                            QStringLiteral("Profit")};
@@ -158,13 +158,21 @@ void TStoreSearchFrm::showListing(RecordsetPtr rows)
 
 void TStoreSearchFrm::OpenQuery(const QString &condition)
 {
-    if (PublicObj->DepartmentID.isEmpty() || condition.isEmpty())
+    if (condition.isEmpty())
+        return;
+    lblPending->RunQueue();
+    listRows(condition);
+}
+
+// The listing without the queue: the set-up's empty listing shows no stock value.
+void TStoreSearchFrm::listRows(const QString &condition)
+{
+    if (PublicObj->DepartmentID.isEmpty())
         return;
     const auto fit = qScopeGuard([this] { cgdSingle->bestFit(); });
     // The condition stands in parentheses, so an or-relation in it cannot reach past the warehouse.
     FLastSql = QStringLiteral(" select * from uv_Store  Where Department_ID=") + Sql::quoted(PublicObj->DepartmentID)
         + QStringLiteral(" and (") + condition + QStringLiteral(")") + QStringLiteral(" order by Material_No, Color, Spec");
-    lblPending->RunQueue();
     showListing(DataManage->OpenQuery(FLastSql));
 }
 
@@ -179,7 +187,7 @@ void TStoreSearchFrm::atFindExecute()
     if (!qrySingle) {
         try {
             ensureGridBuilt();
-            OpenQuery(QStringLiteral("1>1"));
+            listRows(QStringLiteral("1>1"));
         } catch (const std::exception &) {
             throw AppException(ConnectionFailed);
         }

@@ -24,8 +24,8 @@ public:
     // Reads the captions and an empty listing before building the grid's columns and sums, so a
     // read that fails (server down) leaves the grid unbuilt for the next listing to build.
     void InitForm();
-    // Lists the rows of the login warehouse that satisfy the condition; an empty condition
-    // or no login warehouse does nothing.
+    // Runs the queue of take-backs, then lists the rows of the login warehouse that satisfy the
+    // condition; an empty condition does nothing, and without a login warehouse nothing is listed.
     void OpenQuery(const QString &condition);
     // The level-editing mode: the level columns are shown.
     bool EditingLevels() const;
@@ -69,6 +69,7 @@ private:
     void FormCreate();
     void buildWindow();
     void showListing(RecordsetPtr rows);
+    void listRows(const QString &condition);
     void setLevelColumnsVisible(bool visible);
     void saveLevels();
     void ShowChangePrice(const QString &storeId);
