@@ -50,9 +50,9 @@ QString NumberField(Numbering numbering)
     case Numbering::Cust:
         return QStringLiteral("Order_No");
     case Numbering::Pay:
-        break;
+        return QStringLiteral("Pay_No");
     }
-    return QStringLiteral("Pay_No");
+    return {};
 }
 
 // Orders and payments draw from the same procedure, which knows the table by the series.

@@ -1,6 +1,7 @@
 #include "searches/StatisticsFrm.h"
 
 #include "frame/CommonDm.h"
+#include "frame/PendingStock.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"

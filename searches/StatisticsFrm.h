@@ -1,7 +1,6 @@
 #pragma once
 
 #include "frame/MdiChild.h"
-#include "frame/PendingStock.h"
 #include "platform/Recordset.h"
 
 #include <QString>
@@ -13,8 +12,8 @@ class GridView;
 class QAction;
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QRadioButton;
+class TPendingStockLabel;
 
 // What a statistics window shows: its procedure, the warehouse it sends, its fixed columns,
 // sums and print settings.

@@ -2,6 +2,7 @@
 
 #include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
+#include "frame/PendingStock.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
