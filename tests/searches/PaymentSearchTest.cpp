@@ -1,6 +1,5 @@
 #include "SearchTest.h"
 
-#include "frame/CommonDm.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
@@ -264,16 +263,12 @@ TEST_F(PaymentSearchTest, RePricingRecordsStayInTheLoginWarehouse)
 TEST_F(PaymentSearchTest, AWindowOpenedWhileTheServerIsDownGetsItsOwnLayoutOnceItIsBack)
 {
     const QString paid = payIn(30);
-    const ConnectionParams server = CommonDm->ADOCnt.params();
-    ConnectionParams down = server;
-    down.host = QStringLiteral("127.0.0.1");
-    down.port = QStringLiteral("1");
-    CommonDm->ADOCnt.setParams(down);
+    takeServerAway();
     TSingleSearchFrm *w = ShowMdiChild(PayInSearchFrm);
     EXPECT_FALSE(dialogs().records().empty());
     EXPECT_EQ(w->cgdSingle->columnCount(), 0);
 
-    CommonDm->ADOCnt.setParams(server);
+    bringServerBack();
     const QDate today = QDate::currentDate();
     ASSERT_EQ(browse(w, today, today), "");
     EXPECT_EQ(ids(w, "Pay_ID"), QStringList{paid});

@@ -2,7 +2,6 @@
 
 #include "documents/PurchaseInFrm.h"
 #include "frame/ActionOpeners.h"
-#include "frame/CommonDm.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
@@ -104,17 +103,13 @@ TEST_F(PurchaseInSearchTest, MainWindowActionsOpenOneWindowEachOnTheLayeredPageW
 TEST_F(PurchaseInSearchTest, AWindowOpenedWhileTheServerIsDownGetsItsOwnLayoutOnceItIsBack)
 {
     const QString receipt = writeReceipt({{Cola, 5, 2}}, true);
-    const ConnectionParams server = CommonDm->ADOCnt.params();
-    ConnectionParams down = server;
-    down.host = QStringLiteral("127.0.0.1");
-    down.port = QStringLiteral("1");
-    CommonDm->ADOCnt.setParams(down);
+    takeServerAway();
     TDocumentSearchFrm *window = hungSearch();
     const QString connectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
     EXPECT_EQ(dialogs().lastText(), connectionFailed);
     EXPECT_EQ(failure(window->atBrowse), connectionFailed);   // still down
 
-    CommonDm->ADOCnt.setParams(server);
+    bringServerBack();
     browseToday(window, TDocumentSearchFrm::SinglePage);
     EXPECT_EQ(window->pcView->currentIndex(), int(TDocumentSearchFrm::SinglePage));
     EXPECT_EQ(keys(window->qrySingle.recordset()), QStringList{receipt});

@@ -99,6 +99,20 @@ std::unique_ptr<Connection> SearchTest::holdStockRow(const QString &material, co
     return holder;
 }
 
+void SearchTest::takeServerAway()
+{
+    m_server = db().params();
+    ConnectionParams down = m_server;
+    down.host = QStringLiteral("127.0.0.1");
+    down.port = QStringLiteral("1");
+    db().setParams(down);
+}
+
+void SearchTest::bringServerBack()
+{
+    db().setParams(m_server);
+}
+
 QString SearchTest::failure(QAction *action)
 {
     return failure([action] { action->trigger(); });

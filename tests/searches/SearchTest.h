@@ -3,6 +3,7 @@
 #include "support/DbTest.h"
 #include "support/TestKeys.h"
 
+#include "platform/Connection.h"
 #include "platform/Recordset.h"
 
 #include <QString>
@@ -44,6 +45,10 @@ protected:
     void leaveProvisional(const QString &material, const QString &department = Dept);
     // A session of its own holding the stock row's lock until it is destroyed.
     std::unique_ptr<Connection> holdStockRow(const QString &material, const QString &department = Dept);
+    // Points the program's connection at a port where no server listens, and back at the test
+    // server: a window opened meanwhile finds the server down.
+    void takeServerAway();
+    void bringServerBack();
 
     // Runs an action as the application does: a failure's message is returned.
     static QString failure(QAction *action);
@@ -53,4 +58,5 @@ protected:
 
 private:
     int m_documents = 0;
+    ConnectionParams m_server;
 };

@@ -5,7 +5,6 @@
 
 #include "documents/ChangePriceFrm.h"
 #include "frame/ActionOpeners.h"
-#include "frame/CommonDm.h"
 #include "frame/MdiChild.h"
 #include "frame/PendingStock.h"
 #include "masterdata/StoreAlarmFrm.h"
@@ -112,18 +111,14 @@ TEST_F(StoreSearchTest, AWindowOpenedWhileTheServerIsDownGetsItsOwnLayoutOnceItI
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    const ConnectionParams server = CommonDm->ADOCnt.params();
-    ConnectionParams down = server;
-    down.host = QStringLiteral("127.0.0.1");
-    down.port = QStringLiteral("1");
-    CommonDm->ADOCnt.setParams(down);
+    takeServerAway();
     ActionOpeners::open(QStringLiteral("atStoreSearch"));
     window = StoreSearchFrm;
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(dialogs().lastText(), QStringLiteral("连接服务器失败，请检查服务器是否已启动！"));
     EXPECT_EQ(window->cgdSingle->columnCount(), 0);
 
-    CommonDm->ADOCnt.setParams(server);
+    bringServerBack();
     window->atAll->trigger();
     EXPECT_EQ(listedCodes(), (QStringList{QStringLiteral("C100"), QStringLiteral("T100")}));
     EXPECT_EQ(layout(), opened);
