@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -224,14 +225,8 @@ void TDocumentSearchFrm::ensureGridsBuilt()
 {
     if (m_gridsBuilt)
         return;
-    const Page page = currentPage();
-    try {
-        SetUpGrids();
-    } catch (...) {
-        setCurrentPage(page);
-        throw;
-    }
-    setCurrentPage(page);
+    const auto back = qScopeGuard([this, page = currentPage()] { setCurrentPage(page); });
+    SetUpGrids();
 }
 
 // ---------------------------------------------------------------- pages
