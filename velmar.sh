@@ -230,6 +230,12 @@ unix_socket_directories = '$PG_SOCKET_DIR'
 jit = off
 # Sorts and hashes of a month's search or statistics stay in memory instead of spilling.
 work_mem = '32MB'
+# A till whose line died (cable pulled, computer off) would keep its open transaction, and the
+# rows it locked, until the system's keep-alive of two hours: the server notices within a minute.
+tcp_keepalives_idle = 20
+tcp_keepalives_interval = 10
+tcp_keepalives_count = 3
+tcp_user_timeout = 60000
 EOF
 }
 
