@@ -456,7 +456,11 @@ create table Code_Counter (
 
 -- One row per committed transaction of the programs, written inside it just before COMMIT
 -- (udf_MarkCommit): a client whose line broke during COMMIT learns from it whether the
--- transaction was stored. Rows whose answer the client has learned are deleted again.
+-- transaction was stored. A look-up that finds no mark writes one that says "not stored", so
+-- asking again gives the same answer. Rows whose answer the client has learned are deleted
+-- with its next mark; what is left behind (a program ended meanwhile) goes after a week.
 create table CommitMark (
-    CommitMark_ID   varchar(38)  primary key
+    CommitMark_ID   varchar(38)  primary key,
+    Is_Stored       boolean      not null default true,
+    Mark_Time       timestamptz  not null default now()
 );

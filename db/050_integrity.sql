@@ -66,7 +66,9 @@ create unique index ux_Pay_No on Pay (Pay_No);
 -- server crash an id that never reached the disk is handed out again, and another session's
 -- transaction answers for it. So every transaction of the programs that wrote anything writes
 -- a mark of the client's making just before COMMIT; the mark is there exactly when the
--- transaction is stored. The marks the client has learned the answer of go in the same step.
+-- transaction is stored. The marks the client has learned the answer of go in the same step,
+-- but never with a wait: one held by another transaction (a save whose line broke, still open
+-- until the server notices) is left for a later step.
 -- Returns false, and writes nothing, for a transaction that wrote nothing.
 create or replace function udf_MarkCommit(p_Mark varchar, p_Spent varchar[])
 returns boolean
@@ -76,7 +78,10 @@ begin
     if pg_current_xact_id_if_assigned() is null then
         return false;
     end if;
-    delete from CommitMark where CommitMark_ID = any(p_Spent);
+    delete from CommitMark
+     where CommitMark_ID in (select CommitMark_ID from CommitMark
+                              where CommitMark_ID = any(p_Spent)
+                                for update skip locked);
     insert into CommitMark (CommitMark_ID) values (p_Mark);
     return true;
 end
@@ -85,14 +90,30 @@ $$;
 -- Whether the transaction that wrote a mark is stored. While it still runs (its session not
 -- yet ended by the server), writing the same mark waits for its end, at most 3 s (then this
 -- fails as a lock time-out and the answer stays unknown). A mark that is not there is written
--- now: its transaction is over without it, and the client deletes the row with its next marks.
+-- now as "not stored": its transaction is over without it, and the answer must stay the same
+-- should this reply be lost and the client ask again. Null when the mark went meanwhile.
 create or replace function udf_CommitMarked(p_Mark varchar)
 returns boolean
 language plpgsql
 as $$
 begin
     perform set_config('lock_timeout', '3s', true);
-    insert into CommitMark (CommitMark_ID) values (p_Mark) on conflict do nothing;
-    return not found;
+    insert into CommitMark (CommitMark_ID, Is_Stored) values (p_Mark, false) on conflict do nothing;
+    if found then
+        return false;
+    end if;
+    return (select Is_Stored from CommitMark where CommitMark_ID = p_Mark);
 end
+$$;
+
+-- Marks no look-up needs any more: a program asks about its own mark while it runs, not a week
+-- later. Held ones are passed over (the back office's login must not wait).
+create or replace function usp_ClearOldCommitMarks()
+returns void
+language sql
+as $$
+    delete from CommitMark
+     where CommitMark_ID in (select CommitMark_ID from CommitMark
+                              where Mark_Time < now() - interval '7 days'
+                                for update skip locked);
 $$;

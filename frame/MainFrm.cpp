@@ -390,10 +390,11 @@ void TMainFrm::ShowStoreAlarm()
     ActionOpeners::open(QStringLiteral("ShowStoreAlarm"));
 }
 
-void TMainFrm::RunStockQueue()
+void TMainFrm::RunLoginUpkeep()
 {
     try {
         PendingStock::RunQueue();
+        CommonDm->ADOCnt.execute(QStringLiteral("select usp_ClearOldCommitMarks()"));
     } catch (const std::exception &) {
     }
 }
@@ -423,7 +424,7 @@ void TMainFrm::btnReloginClick()
     ApplyUserRights();
     if (m_terminated)
         return;
-    RunStockQueue();
+    RunLoginUpkeep();
     WMShowGuide();
     if (PublicObj->IsShowAlarm)
         ShowStoreAlarm();
@@ -459,7 +460,7 @@ void TMainFrm::showEvent(QShowEvent *event)
 
 void TMainFrm::FormShow()
 {
-    RunStockQueue();
+    RunLoginUpkeep();
     WMShowGuide();
     if (PublicObj->IsShowAlarm)
         runGuarded([this] { ShowStoreAlarm(); });

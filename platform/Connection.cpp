@@ -155,10 +155,15 @@ void Connection::open()
     const QByteArray options = "-c DateStyle=ISO,YMD -c standard_conforming_strings=on"
         + (zone.isEmpty() ? QByteArray() : " -c TimeZone=" + zone);
     // Keyword arrays: a typed server name can never add other connection parameters.
+    // Keep-alives and a time-out for unanswered sends: a dead line (cable pulled, server's
+    // computer off) ends a waiting statement within about a minute instead of two hours.
     std::vector<const char *> keys{"dbname", "user", "password", "client_encoding",
-                                   "options", "connect_timeout", "application_name"};
+                                   "options", "connect_timeout", "application_name",
+                                   "keepalives", "keepalives_idle", "keepalives_interval",
+                                   "keepalives_count", "tcp_user_timeout"};
     std::vector<const char *> values{dbname.constData(), user.constData(), password.constData(),
-                                     "UTF8", options.constData(), "5", "VelmarPOS"};
+                                     "UTF8", options.constData(), "5", "VelmarPOS",
+                                     "1", "20", "10", "3", "60000"};
     if (!host.isEmpty()) {
         keys.push_back("host");
         values.push_back(host.constData());
@@ -314,9 +319,14 @@ void Connection::commitTrans()
         if (m_commitMarks)
             mark = markCommit();
     } catch (const DbException &error) {
-        // A failed transaction is reported by its commit below; a lost one has ended here.
-        if (error.kind() == DbException::Kind::ServerGone) {
-            m_inTransaction = false;
+        // A transaction that had already failed is reported by its commit below; any other
+        // failure to write the mark is the failure to report.
+        if (error.sqlState() != QLatin1String("25P02")) {
+            try {
+                rollbackTrans();
+            } catch (const DbException &) {
+                // The mark's own failure is the one to report.
+            }
             throw;
         }
     }
@@ -373,15 +383,17 @@ void Connection::resolveLostCommit(const QString &mark)
 // ended), so a mark that is absent is a transaction that is over and not stored.
 Connection::Outcome Connection::outcomeOf(const QString &mark)
 {
-    bool committed = false;
+    QVariant committed;
     try {
         committed = query(QStringLiteral("select udf_CommitMarked(%1) as Committed").arg(Sql::quoted(mark)))
-                        ->flag(QStringLiteral("Committed"));
+                        ->value(QStringLiteral("Committed"));
     } catch (const DbException &) {
         return Outcome::Unknown;
     }
+    if (committed.isNull())
+        return Outcome::Unknown;
     m_spentMarks.append(mark);
-    return committed ? Outcome::Committed : Outcome::Aborted;
+    return committed.toBool() ? Outcome::Committed : Outcome::Aborted;
 }
 
 void Connection::runInTransaction(const std::function<void()> &work)

@@ -1,3 +1,4 @@
+#include "support/CutProxy.h"
 #include "support/DbTest.h"
 #include "support/TestDatabase.h"
 
@@ -203,8 +204,12 @@ TEST_F(ConnectionTest, ACommitIsDecidedByTheMarkItWrote)
     other->commitTrans();
     writeMarked("M2");
     other->rollbackTrans();
-    EXPECT_EQ(db().outcomeOf("M1"), Connection::Outcome::Committed);
-    EXPECT_EQ(db().outcomeOf("M2"), Connection::Outcome::Aborted);
+    // The answer is final: asked again, by this session or another, it stays.
+    const auto third = workstation();
+    for (Connection *asking : {&db(), &db(), third.get()}) {
+        EXPECT_EQ(asking->outcomeOf("M1"), Connection::Outcome::Committed);
+        EXPECT_EQ(asking->outcomeOf("M2"), Connection::Outcome::Aborted);
+    }
 
     writeMarked("M3");
     std::thread ending([&] {
@@ -218,4 +223,93 @@ TEST_F(ConnectionTest, ACommitIsDecidedByTheMarkItWrote)
     EXPECT_EQ(db().outcomeOf("M4"), Connection::Outcome::Unknown);
     other->rollbackTrans();
     EXPECT_EQ(db().outcomeOf("M4"), Connection::Outcome::Aborted);
+}
+
+// The line breaks during COMMIT and again under the first look-up, after the server answered
+// it: the save is asked about once more, and every answer after the lost one is the same.
+TEST_F(ConnectionTest, ALookUpWhoseAnswerWasLostIsAnsweredTheSameAgain)
+{
+    exec("create function refuse_lost_operator() returns trigger language plpgsql as $$"
+         " begin raise exception 'lost'; end $$");
+    exec("create constraint trigger tr_refuse_lost after insert on Operator deferrable initially deferred"
+         " for each row when (new.Operator_Name = 'lost') execute function refuse_lost_operator()");
+    struct Case
+    {
+        const char *name;
+        Connection::Outcome outcome;
+        int stored;
+    };
+    const Case cases[] = {
+        {"stored", Connection::Outcome::Committed, 1},
+        {"lost", Connection::Outcome::Aborted, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CutProxy line(TestDatabase::params(databaseName()));
+        Connection till;
+        till.setParams(line.params());
+        till.setCommitMarks(true);
+        line.cutAfter("commit");
+        line.cutAfter("select udf_CommitMarked(");
+        till.beginTrans();
+        till.execute(addOperator(c.name));
+        EXPECT_EQ(kindOf([&] { till.commitTrans(); }), DbException::Kind::CommitUnknown);
+        for (int i = 0; i < 500 && !line.hasCut(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(line.hasCut());
+        const QString mark = till.unresolvedCommit();
+        ASSERT_FALSE(mark.isEmpty());
+        EXPECT_EQ(till.outcomeOf(mark), c.outcome);
+        EXPECT_EQ(till.outcomeOf(mark), c.outcome);
+        EXPECT_EQ(count("Operator", QStringLiteral("Operator_Name = '%1'").arg(QLatin1String(c.name))), c.stored);
+    }
+}
+
+// A save whose line broke before its COMMIT arrived stays open on the server, holding the marks
+// it was clearing, until the server notices. The next save clears the same marks: it passes
+// them over instead of waiting, and they go with a later one.
+TEST_F(ConnectionTest, ASaveNeverWaitsForTheMarksItClears)
+{
+    exec("delete from CommitMark");
+    db().runInTransaction([&] { db().execute(addOperator("A")); });
+    const QString spent = scalar("select CommitMark_ID from CommitMark").toString();
+    const auto broken = workstation();
+    broken->beginTrans();
+    broken->execute(QStringLiteral("delete from CommitMark where CommitMark_ID = '%1'").arg(spent));
+    // Without the fix the save below would wait for ever; here it would fail.
+    db().execute("set statement_timeout = '10s'");
+
+    db().runInTransaction([&] { db().execute(addOperator("B")); });
+    EXPECT_EQ(operators(), 2);
+    EXPECT_EQ(count("CommitMark", QStringLiteral("CommitMark_ID = '%1'").arg(spent)), 1);
+    broken->rollbackTrans();
+}
+
+// A mark that cannot be written fails the save with its own cause, not with a bare rollback;
+// a transaction that had failed before still reports the rollback of its commit.
+TEST_F(ConnectionTest, AFailedMarkIsReportedAsItsOwnCause)
+{
+    exec("alter function udf_MarkCommit(varchar, varchar[]) rename to udf_MarkCommit_gone");
+    db().beginTrans();
+    db().execute(addOperator("A"));
+    try {
+        db().commitTrans();
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const DbException &error) {
+        EXPECT_TRUE(error.message().contains("udf_markcommit")) << error.message().toStdString();
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(operators(), 0);
+    exec("alter function udf_MarkCommit_gone(varchar, varchar[]) rename to udf_MarkCommit");
+
+    db().beginTrans();
+    EXPECT_ANY_THROW(db().execute("selec 1"));
+    try {
+        db().commitTrans();
+        ADD_FAILURE() << "the commit of a failed transaction did not fail";
+    } catch (const DbException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("事务已失败，提交被回滚！"));
+    }
+    db().runInTransaction([&] { db().execute(addOperator("B")); });
+    EXPECT_EQ(operators(), 1);
 }

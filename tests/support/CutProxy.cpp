@@ -65,9 +65,14 @@ ConnectionParams CutProxy::params() const
 
 void CutProxy::cutAfter(const QByteArray &statement)
 {
-    m_statement = statement;
-    m_cut = false;
-    m_armed = true;
+    const std::lock_guard lock(m_mutex);
+    m_cuts.push_back(statement);
+}
+
+bool CutProxy::hasCut() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cuts.empty() && m_cutting == 0;
 }
 
 void CutProxy::acceptLoop()
@@ -86,17 +91,27 @@ void CutProxy::acceptLoop()
     }
 }
 
-// A simple query is 'Q', its length, the text and a zero byte.
+// A simple query is 'Q', its length (counting itself), the text and a zero byte. The next cut
+// is taken when the chunk holds one that starts with its statement.
 bool CutProxy::matches(const QByteArray &chunk)
 {
-    if (!m_armed)
+    const std::lock_guard lock(m_mutex);
+    if (m_cuts.empty())
         return false;
-    const QByteArray text = m_statement + '\0';
-    const int length = int(text.size()) + 4;
-    QByteArray message("Q");
-    for (int shift = 24; shift >= 0; shift -= 8)
-        message.append(char((length >> shift) & 0xff));
-    return chunk.contains(message + text);
+    const QByteArray &statement = m_cuts.front();
+    for (qsizetype at = chunk.indexOf('Q'); at >= 0 && at + 5 <= chunk.size(); at = chunk.indexOf('Q', at + 1)) {
+        qint64 length = 0;
+        for (int i = 1; i <= 4; ++i)
+            length = length << 8 | quint8(chunk[at + i]);
+        const qsizetype end = at + length;     // the zero byte
+        if (length > 4 && end < chunk.size() && chunk[end] == '\0'
+            && chunk.mid(at + 5, end - at - 5).startsWith(statement)) {
+            m_cuts.pop_front();
+            ++m_cutting;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CutProxy::relay(int client, int server)
@@ -113,13 +128,13 @@ void CutProxy::relay(int client, int server)
                 break;
             send(server, buffer, size_t(size), MSG_NOSIGNAL);
             if (matches(QByteArray(buffer, int(size)))) {
-                m_armed = false;
                 // The client hears nothing more; the server gets the statement and answers it.
                 ::close(client);
                 clientGone = true;
                 pollfd answer{server, POLLIN, 0};
                 poll(&answer, 1, 5000);
-                m_cut = true;
+                const std::lock_guard lock(m_mutex);
+                --m_cutting;
                 break;
             }
         }

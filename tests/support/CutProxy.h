@@ -5,7 +5,9 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,9 +24,11 @@ public:
 
     // The server's parameters with this relay's address.
     ConnectionParams params() const;
-    // Cuts the next line that sends `statement` as a simple query, once.
+    // Cuts the next line that sends a simple query starting with `statement`, once; each
+    // further call queues one more cut, made after the ones before it.
     void cutAfter(const QByteArray &statement);
-    bool hasCut() const { return m_cut; }
+    // Whether every queued cut was made and the server has answered the statements.
+    bool hasCut() const;
 
 private:
     void acceptLoop();
@@ -35,9 +39,9 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_cut{false};
-    QByteArray m_statement;
-    std::atomic<bool> m_armed{false};
+    mutable std::mutex m_mutex;
+    std::deque<QByteArray> m_cuts;      // statements still to cut after, in order
+    int m_cutting = 0;                  // cut lines whose statement the server is still answering
     std::thread m_acceptor;
     std::vector<std::thread> m_relays;
 };
