@@ -676,10 +676,12 @@ void TSalePOSFrm::StoreSale(bool post)
     m_saveStep.Run(std::move(save));
 }
 
-// A checkout prints its ticket; either way the next sale starts.
+// A checkout prints its ticket; either way the next sale starts. Until then the band shows the
+// number the sale was stored under, which a number taken meanwhile changed.
 void TSalePOSFrm::saleStored(bool post, const QString &renumberedFrom)
 {
     cgdSingle->setUpdatesEnabled(true);
+    refreshBands();
     const QString notice = SaveStep::Notice(post ? QStringLiteral("单据已保存！") : QStringLiteral("单据已挂起！"),
                                             renumberedFrom, qryMaster->text(field("Operate_No")));
     if (post) {

@@ -28,6 +28,11 @@ const UniqueIndex Indexes[] = {
     {"ux_operator_name", "Operator_Name", "营业员姓名"},
     {"ux_operatetype_name", "Operate_Type", "类别名称"},
     {"ux_unittype_name", "UnitType_Name", "单位类别"},
+    // Numbers of documents, orders and payments: the save keeps them unique, but another
+    // workstation may store the same one between that check and the insert.
+    {"ux_operatemst_no", "Operate_No", "单号"},
+    {"ux_ordermst_no", "Order_No", "单号"},
+    {"ux_pay_no", "Pay_No", "单号"},
 };
 
 } // namespace

@@ -4,9 +4,9 @@
 
 class Recordset;
 
-// The database's unique indexes on codes and names and the duplicate message of the window
-// that checks each of them, so that a code saved meanwhile on another workstation is told as
-// the window's own duplicate check tells it.
+// The database's unique indexes on codes, names and numbers and the duplicate message of the
+// window that checks each of them, so that a code saved meanwhile on another workstation is
+// told as the window's own duplicate check tells it.
 namespace UniqueIndexes {
 
 // caption + "\"" + value + "\"" + "不允许重复！"

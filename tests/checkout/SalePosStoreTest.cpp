@@ -419,7 +419,7 @@ TEST_F(SalePosLostCommitTest, TheNextKeyLooksTheLostCommitUpAndNeverDoublesTheSa
 
 // A number the till drew before a clearing or a restore set the series back is drawn again
 // by another workstation and stored first: the till stores its sale under a fresh number,
-// says so, and its ticket prints the stored number.
+// says so, shows it in its band and its ticket prints it.
 TEST_F(SalePosStoreTest, ANumberTakenMeanwhileGivesTheSaleAFreshOne)
 {
     struct Case
@@ -447,12 +447,16 @@ TEST_F(SalePosStoreTest, ANumberTakenMeanwhileGivesTheSaleAFreshOne)
                             " Customer_ID, Department_ID) values('{OTHER}', %1, '销售发货', -1, current_date, %2, %3)")
                  .arg(Sql::quoted(other), Sql::quoted(RetailCustomerKey), Sql::quoted(Dept)));
 
+        QString shownNumber;
+        dialogs().whileShown([&](const QString &) { shownNumber = w().lblOperateNo->text(); });
         checkout(QStringLiteral("10"));
+        dialogs().whileShown({});
         const QString number = scalar(QStringLiteral("select Operate_No from OperateMst where OperateMst_ID=")
                                       + Sql::quoted(id)).toString();
         EXPECT_NE(number, held);
         EXPECT_TRUE(number.startsWith(held.left(9)));
         EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！单号%1已被占用，已改为%2。").arg(held, number));
+        EXPECT_EQ(shownNumber, number);
         EXPECT_TRUE(posted(id));
         EXPECT_EQ(count(QStringLiteral("OperateMst"), QStringLiteral("Operate_No=") + Sql::quoted(held)), 1);
         exec("delete from OperateMst where OperateMst_ID='{OTHER}'");

@@ -194,6 +194,31 @@ TEST_F(PaymentTest, ANumberDrawnBeforeAClearingIsNeverStoredTwice)
     }
 }
 
+// A number stored by another workstation between the window's check and its insert breaks the
+// unique index: the window says so in the words of its other duplicates, keeps the payment and
+// stores it under a fresh number on the next try.
+TEST_F(PaymentTest, ANumberStoredBetweenCheckAndInsertIsToldAsADuplicate)
+{
+    TPayFrm *w = window(true);
+    w->atNew->trigger();
+    const QString held = w->ddePayNo->text();
+    exec(QStringLiteral("insert into Pay(Pay_ID, Pay_No, Pay_Type, Pay_Date, Customer_ID, Amount)"
+                        " values('{OTHER}', %1, '销售收款', current_date, %2, 5)").arg(Sql::quoted(held), Sql::quoted(Client)));
+    // The check ran before the other row was there.
+    exec("alter function udf_FreeCustCode(varchar) rename to udf_FreeCustCode_real");
+    exec("create function udf_FreeCustCode(p varchar) returns varchar language sql as 'select p'");
+    choosePartner(w, "C01");
+    typeAmount(w, "8");
+    EXPECT_EQ(ErrorOf([&] { w->atSave->trigger(); }), QStringLiteral("单号\"%1\"不允许重复！").arg(held));
+    EXPECT_EQ(count("Pay"), 1);
+
+    exec("drop function udf_FreeCustCode(varchar)");
+    exec("alter function udf_FreeCustCode_real(varchar) rename to udf_FreeCustCode");
+    ASSERT_EQ(ErrorOf([&] { w->atSave->trigger(); }), "");
+    EXPECT_EQ(count("Pay"), 2);
+    EXPECT_EQ(scalar("select count(distinct Pay_No) from Pay").toInt(), 2);
+}
+
 TEST_F(PaymentTest, ChecksRefuseAndWriteNothing)
 {
     struct Case

@@ -32,6 +32,8 @@ DialogService::Answer ScriptedDialogs::message(QWidget *, const QString &text, c
                                                Icon icon, Buttons buttons)
 {
     m_records.push_back({QStringLiteral("message"), caption, text, icon});
+    if (m_look)
+        m_look(text);
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     const QVariant answer = take(QStringLiteral("question: ") + text);

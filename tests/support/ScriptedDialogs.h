@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // The dialogs service of the tests: records every box, input and file dialog, and answers
@@ -36,6 +37,8 @@ public:
     bool shown(const QString &text) const { return texts().contains(text); }
     void clear() { m_records.clear(); }
     int pendingAnswers() const { return int(m_answers.size()); }
+    // Runs while each message box is up: what the window shows behind it.
+    void whileShown(std::function<void(const QString &text)> look) { m_look = std::move(look); }
 
     Answer message(QWidget *owner, const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override;
@@ -52,4 +55,5 @@ private:
 
     std::vector<Record> m_records;
     std::deque<QVariant> m_answers;
+    std::function<void(const QString &text)> m_look;
 };
