@@ -417,6 +417,47 @@ TEST_F(SalePosLostCommitTest, TheNextKeyLooksTheLostCommitUpAndNeverDoublesTheSa
     }
 }
 
+// The answer of the first look-up is lost as well: the next F12 asks again and gets the same
+// answer, so a sale the server refused at its commit is never taken off the screen as stored.
+TEST_F(SalePosLostCommitTest, ALookUpWhoseAnswerWasLostGetsTheSameAnswerAgain)
+{
+    const QString unknown = QStringLiteral("提交时与服务器的连接中断，无法确定数据是否已保存！请在服务器恢复后查看。");
+    exec(QStringLiteral("create function test_refuse_sale() returns trigger language plpgsql as $$"
+                        " begin raise exception 'refused'; end $$"));
+    m_line = std::make_unique<CutProxy>(TestDatabase::params(databaseName()));
+    db().setParams(m_line->params());
+    openWindow();
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused at its commit" : "stored");
+        if (!w().hasSale())
+            press(Qt::Key_F1);
+        scan(ColaCode);
+        const QString id = w().qryMaster->text("OperateMst_ID");
+        if (refused)
+            exec("create constraint trigger tr_refuse_sale after insert on OperateMst deferrable initially deferred"
+                 " for each row execute function test_refuse_sale()");
+        m_line->cutAfter("commit");
+        m_line->cutAfter("select udf_CommitMarked(");
+        checkout(QStringLiteral("10"));
+        EXPECT_EQ(dialogs().lastText(), unknown);
+        EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+        for (int i = 0; i < 500 && !m_line->hasCut(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(m_line->hasCut());
+        if (refused) {
+            exec("drop trigger tr_refuse_sale on OperateMst");
+            checkout(QStringLiteral("10"));
+        } else {
+            press(Qt::Key_F12);
+        }
+        EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+        EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+        EXPECT_EQ(stored(id, QStringLiteral("OperateMst")), 1);
+        EXPECT_TRUE(posted(id));
+    }
+    EXPECT_EQ(stockQty(Cola), -2);
+}
+
 // A number the till drew before a clearing or a restore set the series back is drawn again
 // by another workstation and stored first: the till stores its sale under a fresh number,
 // says so, shows it in its band and its ticket prints it.
