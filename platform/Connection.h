@@ -63,7 +63,8 @@ public:
     // off for connections to other databases.
     void setCommitMarks(bool on) { m_commitMarks = on; }
     // Whether the transaction that wrote a commit mark is stored; Unknown while the server
-    // cannot tell (unreachable, or the transaction still running after a while).
+    // cannot tell (unreachable, or the transaction still running after a while). Once told,
+    // the answer stays the same however often it is asked.
     enum class Outcome { Committed, Aborted, Unknown };
     Outcome outcomeOf(const QString &mark);
     // The mark of the last transaction whose commit ended in CommitUnknown; empty when none
