@@ -133,7 +133,6 @@ source_stamp() {
 
 # The stamp is taken before the build and written only after it succeeded.
 install_and_build() {
-    local stamp
     stamp=$(source_stamp)
     if ! [[ -x build/Store && -x build/StoreCashier && -x build/Sercon && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$stamp" ]]; then
         install_packages
@@ -313,8 +312,6 @@ database_exists() {
 
 drop_db() { psql_admin -v db="$1" <<<'drop database if exists :"db" with (force);'; }
 
-rename_db() { psql_admin -v db="$1" -v name="$2" <<<'alter database :"db" rename to :"name";'; }
-
 # An empty database of the programs' role, ready for db/ or an archive.
 create_empty_database() {
     psql_admin -v db="$1" -v owner="$DB_USER" <<'EOF'
@@ -323,13 +320,42 @@ create database :"db" owner :"owner" encoding 'UTF8' template template0;
 EOF
 }
 
-# Builds database $1 from db/; false (and nothing left) when a file fails.
+# The stamp of db/ that every database made from it carries (table SchemaStamp) and the programs
+# expect: SHA-256 over one line "<SHA-256 of the file>  <file name>" per file in the order of
+# db_files. CMakeLists.txt computes the same and compiles it into the programs.
+db_stamp() {
+    local f
+    db_files | while IFS= read -r f; do
+        printf '%s  %s\n' "$(sha256sum < "$f" | cut -d' ' -f1)" "${f##*/}"
+    done | sha256sum | cut -d' ' -f1
+}
+
+# The stamp database $1 carries; empty for a database older than the stamp.
+database_stamp() {
+    psql_user -d "$1" -tA <<'EOF'
+select to_regclass('public.schemastamp') is not null as stamped \gset
+\if :stamped
+select string_agg(Stamp, ',') from SchemaStamp;
+\endif
+EOF
+}
+
+# Why $1 is not used, and what the shop can do ($2: one more way out, or nothing).
+other_version_text() {
+    printf '%s' "$1 was made by another version of VelmarPOS (from another db/): these programs neither use nor upgrade it." \
+        " Keep using the programs that made it; or back the shop up and start a new database with ./velmar.sh resetdb, which deletes its data${2:+; $2}."
+}
+
+# Builds database $1 from db/ and stamps it; false (and nothing left) when a file fails.
 build_from_db() {
     local files f args=()
     mapfile -t files < <(db_files)
     create_empty_database "$1"
     for f in "${files[@]}"; do args+=(-f "$f"); done
-    psql_user -d "$1" "${args[@]}" >/dev/null && return 0
+    if psql_user -d "$1" "${args[@]}" >/dev/null &&
+        psql_user -d "$1" -v stamp="$(db_stamp)" <<<"insert into SchemaStamp(Stamp) values (:'stamp');"; then
+        return 0
+    fi
     drop_db "$1"
     return 1
 }
@@ -343,8 +369,19 @@ build_from_db() {
 # during its dump would have the older files beside the programs attached in its place.
 WORK_LOCK_CLASS=1448103763
 
+# The scratch files of the program folder's pair (ScratchFile in platform/DatabasePair.cpp): only a
+# detach or attach cut short leaves them, each a whole copy of the shop or an empty start of one.
+leftover_pair_files() {
+    [[ -d $PROGRAM_DIR ]] || return 0
+    find "$PROGRAM_DIR" -maxdepth 1 -type f -regextype posix-extended \
+        -regex '.*/velmarERP_(Data\.MDF|Log\.LDF)\.part-[0-9a-f]{16}' -print0
+}
+
 recover_database() {
-    local out status=0 undecided
+    local out status=0 undecided leftovers=()
+    # Listed before the lock: once it was free, these belong to work that has ended, as work
+    # that starts later makes files of new names.
+    mapfile -d '' -t leftovers < <(leftover_pair_files)
     out=$(psql_admin -tA -v db="$DB_NAME" -v lock="$WORK_LOCK_CLASS" 2>&1 <<'EOF'
 select pg_try_advisory_lock(:lock, hashtext(:'db')) as free \gset
 \if :free
@@ -391,7 +428,53 @@ EOF
     if grep -qx 'velmar-busy' <<<"$out"; then
         database_exists "$DB_NAME" || die "a restore or detach of $DB_NAME is at work; run this again when it has finished"
         log "a restore or detach of $DB_NAME is at work; its database is left as it is"
+    elif (( ${#leftovers[@]} > 0 )); then
+        rm -f -- "${leftovers[@]}"
+        log "removed the scratch files a detach cut short left in $PROGRAM_DIR: ${leftovers[*]##*/}"
     fi
+}
+
+# Renames database $1 to POS under the work lock, only while POS is still missing: a restore or
+# detach that started meanwhile must not find an older database in its place. False (and $1
+# dropped) when POS is there by now; a restore or detach at work stops the set-up.
+claim_database() {
+    local out
+    out=$(psql_admin -tA -v db="$DB_NAME" -v tmp="$1" -v lock="$WORK_LOCK_CLASS" 2>&1 <<'EOF'
+select pg_try_advisory_lock(:lock, hashtext(:'db')) as free \gset
+\if :free
+select exists (select 1 from pg_database where datname = :'db') as taken \gset
+\if :taken
+\echo velmar-taken
+\else
+alter database :"tmp" rename to :"db";
+\echo velmar-renamed
+\endif
+\else
+\echo velmar-busy
+\endif
+EOF
+    ) || { drop_db "$1"; die "$DB_NAME could not be put in place: $out"; }
+    grep -qx 'velmar-renamed' <<<"$out" && return 0
+    drop_db "$1"
+    if grep -qx 'velmar-busy' <<<"$out"; then
+        die "a restore or detach of $DB_NAME is at work; nothing was made. Run this again when it has finished"
+    fi
+    log "$DB_NAME was made meanwhile; it is left as it is"
+    return 1
+}
+
+# A POS of another version is named; the programs are not started on it (Sercon still is, so
+# that the shop can detach it).
+POS_OTHER_VERSION=
+check_database_version() {
+    database_exists "$DB_NAME" || return 0
+    if ! stamp=$(database_stamp "$DB_NAME"); then
+        log "the version of $DB_NAME could not be read; the programs will tell"
+        return 0
+    fi
+    [[ $stamp == "$(db_stamp)" ]] && return 0
+    POS_OTHER_VERSION=1
+    log "$(other_version_text "database $DB_NAME")"
 }
 
 # A missing POS beside the program folder's database files is a detached shop: the files are
@@ -416,7 +499,7 @@ create_from_db() {
     local tmp=${DB_NAME}_building
     log "creating database $DB_NAME from $(db_files | wc -l) file(s) in db/"
     build_from_db "$tmp" || die "db/ failed to apply; database $DB_NAME not created"
-    rename_db "$tmp" "$DB_NAME"
+    claim_database "$tmp" || true
 }
 
 drop_database() { drop_db "$DB_NAME"; }
@@ -530,7 +613,7 @@ record_attached() {
 
 attach_program_pair() {
     pair_valid || die "the database files in $PROGRAM_DIR are incomplete or damaged; database $DB_NAME not created (move them away to start afresh from db/)"
-    local tmp=${DB_NAME}_attaching
+    local tmp=${DB_NAME}_attaching stamp
     log "attaching the database files in $PROGRAM_DIR as $DB_NAME"
     create_empty_database "$tmp"
     if ! PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_restore" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
@@ -538,8 +621,12 @@ attach_program_pair() {
         drop_db "$tmp"
         die "the database files in $PROGRAM_DIR failed to attach; database $DB_NAME not created"
     fi
-    rename_db "$tmp" "$DB_NAME"
-    record_attached
+    stamp=$(database_stamp "$tmp") || { drop_db "$tmp"; die "the database attached from $PROGRAM_DIR could not be read; database $DB_NAME not created"; }
+    if [[ $stamp != "$(db_stamp)" ]]; then
+        drop_db "$tmp"
+        die "database $DB_NAME not created: $(other_version_text "the database in the files in $PROGRAM_DIR" "or move the files away to have $DB_NAME made afresh from db/")"
+    fi
+    if claim_database "$tmp"; then record_attached; fi
 }
 
 make_program_pair() {
@@ -566,6 +653,7 @@ make_program_pair() {
 setup_db() {
     server_up
     ensure_database
+    check_database_version
     write_settings
 }
 
@@ -582,6 +670,9 @@ start_program() {
     shift
     install_and_build
     database_step
+    if [[ -n $POS_OTHER_VERSION && $program != Sercon ]]; then
+        die "$program is not started on $DB_NAME of another version"
+    fi
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
         log "no display (DISPLAY and WAYLAND_DISPLAY unset); using QT_QPA_PLATFORM=offscreen"
         export QT_QPA_PLATFORM=offscreen
@@ -649,7 +740,7 @@ case ${1:-} in
     cashier) shift; cmd_cashier "$@" ;;
     test)    cmd_test ;;
     bench)   cmd_bench ;;
-    db)      install_packages; database_step ;;
+    db)      install_packages; database_step; [[ -z $POS_OTHER_VERSION ]] ;;
     build)   install_packages; build_programs; install_styles build ;;
     stop)    stop_server ;;
     resetdb) cmd_resetdb ;;

@@ -5,6 +5,7 @@
 #include "frame/PosApplication.h"
 #include "platform/AppException.h"
 #include "platform/PasswordHash.h"
+#include "platform/SchemaStamp.h"
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
@@ -111,6 +112,7 @@ void TLoginFrm::showEvent(QShowEvent *event)
 
 void TLoginFrm::FormCreate()
 {
+    checkDatabaseVersion();
     openUsers();
     if (qryUser.rs().isEmpty()) {
         addFirstAdministrator();
@@ -118,6 +120,22 @@ void TLoginFrm::FormCreate()
     }
     fillUsers();
     openDepartments();
+}
+
+// Before anything is read or written: a database of another version would take the login and
+// then fail every save without a cause.
+void TLoginFrm::checkDatabaseVersion()
+{
+    bool current = false;
+    try {
+        current = SchemaStamp::isCurrent(CommonDm->ADOCnt);
+    } catch (const std::exception &) {
+        throw AppException(ServerFailure);
+    }
+    if (!current) {
+        m_refusal = SchemaStamp::refusal(QStringLiteral("数据库") + CommonDm->ADOCnt.params().database);
+        throw AppException(m_refusal);
+    }
 }
 
 void TLoginFrm::openUsers()
@@ -168,6 +186,8 @@ void TLoginFrm::openDepartments()
 
 void TLoginFrm::btnLoginClick()
 {
+    if (!m_refusal.isEmpty())
+        throw AppException(m_refusal);
     if (cmbUser->currentIndex() < 0) {
         cmbUser->setFocus();
         throw AppException(QStringLiteral("请选择登录用户！"));

@@ -38,10 +38,14 @@ protected:
 private:
     void buildWindow();
     void FormCreate();
+    void checkDatabaseVersion();
     void openUsers();
     void addFirstAdministrator();
     void fillUsers();
     void openDepartments();
     bool locateUser(const QString &userName);
     void takeDepartment();
+
+    // Why this database is not logged into; empty when it may be.
+    QString m_refusal;
 };

@@ -3,6 +3,7 @@
 #include "platform/AppException.h"
 #include "platform/ErrorText.h"
 #include "platform/ProgramDir.h"
+#include "platform/SchemaStamp.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVersionNumber>
 
@@ -247,6 +249,25 @@ private:
     QString m_path;
 };
 
+// The scratch files of `pair` (ScratchFile's names): only work cut short leaves them, each a
+// whole copy of the shop or an empty start of one.
+QStringList leftoverScratchFiles(const DatabasePair &pair)
+{
+    QStringList found;
+    for (const QString &target : {pair.dataFile(), pair.logFile()}) {
+        const QFileInfo info(target);
+        const QRegularExpression scratch(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.part-[0-9a-f]{16}")));
+        const QFileInfoList files = info.dir().entryInfoList({info.fileName() + QStringLiteral(".part-*")},
+                                                             QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+        for (const QFileInfo &file : files) {
+            if (scratch.match(file.fileName()).hasMatch())
+                found << file.filePath();
+        }
+    }
+    return found;
+}
+
 // ---------------------------------------------------------------- databases
 
 QString serverVersion(Connection &maint)
@@ -391,6 +412,19 @@ void swapIn(Connection &maint, const QString &restored, const QString &target)
     dropQuietly(maint, replaced);
 }
 
+// An archive made by another version is refused before it replaces anything.
+void checkRestoredVersion(const ConnectionParams &db, const QString &restored, const DatabasePair &pair,
+                          const QString &failure)
+{
+    ConnectionParams params = db;
+    params.database = restored;
+    Connection copy;
+    copy.setParams(params);
+    if (!SchemaStamp::isCurrent(copy))
+        throw AppException(failure + QStringLiteral("：")
+                           + SchemaStamp::refusal(QStringLiteral("数据库文件") + pair.dataFile() + QStringLiteral("中的数据库")));
+}
+
 // Restores the pair into a new database `restored` and swaps it in; nothing is left of it
 // when a step fails.
 void restoreAndSwap(Connection &maint, const ConnectionParams &db, const DatabasePair &pair, const QString &restored,
@@ -406,6 +440,7 @@ void restoreAndSwap(Connection &maint, const ConnectionParams &db, const Databas
                  QStringLiteral("--no-password"), QStringLiteral("--dbname=") + restored,
                  QFileInfo(pair.dataFile()).absoluteFilePath()},
                 into, failure);
+        checkRestoredVersion(db, restored, pair, failure);
         report(QStringLiteral("正在替换数据库……"));
         swapIn(maint, restored, db.database);
     } catch (...) {
@@ -626,9 +661,12 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
     }
 }
 
-void recoverInterrupted(const ConnectionParams &db)
+void recoverInterrupted(const ConnectionParams &db, const DatabasePair &pair)
 {
     const QString failure = QStringLiteral("检查数据库失败");
+    // Listed before the lock: once it was free, these belong to work that has ended, as work
+    // that starts later makes files of new names.
+    const QStringList leftovers = leftoverScratchFiles(pair);
     try {
         Connection maint;
         open(maint, maintenance(db));
@@ -644,6 +682,8 @@ void recoverInterrupted(const ConnectionParams &db)
     } catch (const DbException &error) {
         throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
+    for (const QString &file : leftovers)
+        QFile::remove(file);
 }
 
 } // namespace DatabaseTools

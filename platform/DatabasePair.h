@@ -68,7 +68,8 @@ void backup(const ConnectionParams &db, const DatabasePair &pair, const Progress
 // database is closed to new sessions and its sessions are ended for the whole run (allowed
 // again after a failure), so nothing is stored into it that the swap would take away.
 // A database that does not exist yet is simply made from the pair (attach), and the pair's
-// manifest then names it ("attached=<oid>"). Any failure leaves the database as it was.
+// manifest then names it ("attached=<oid>"). A pair of another version (platform/SchemaStamp.h)
+// is refused before it replaces anything. Any failure leaves the database as it was.
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
 // Whether the pair holds data that writing `db` into it would lose: its files are there and
@@ -81,10 +82,11 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
 
 // Puts right what a restore or detach of `db` that was cut short (program killed, computer
 // down) left behind, unless one is still at work: the live data under a detach's scratch name
-// takes its name again, half-restored copies are dropped and a database left closed to
-// sessions is opened. Where the live data cannot be told for sure (two candidates), nothing is
-// changed and AppException says where the data is and how to bring it back.
-void recoverInterrupted(const ConnectionParams &db);
+// takes its name again, half-restored copies are dropped, a database left closed to sessions is
+// opened and the scratch files of `pair` (the shop's files a detach was writing) are removed.
+// Where the live data cannot be told for sure (two candidates), nothing is changed and
+// AppException says where the data is and how to bring it back.
+void recoverInterrupted(const ConnectionParams &db, const DatabasePair &pair);
 
 // The maintenance connection of the server `db` lives on.
 ConnectionParams maintenance(const ConnectionParams &db);

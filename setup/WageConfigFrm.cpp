@@ -150,7 +150,7 @@ void TWageConfigFrm::btnConnectClick()
     openServer(name);
     // A restore or detach cut short is put right first, so that the files beside the tool are
     // never attached while the shop's data waits under another name.
-    DatabaseTools::recoverInterrupted(shopDatabase(name));
+    DatabaseTools::recoverInterrupted(shopDatabase(name), DatabasePair::shopFiles());
     QString failure;
     if (!testDatabase(name, &failure)) {
         if (!local)

@@ -486,3 +486,47 @@ TEST_F(BackupTest, BackupsAndDetachedPairsAreTheirOwnersAlone)
     DatabaseTools::restore(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(backupFile("detached.MDF")));
     EXPECT_TRUE(ownerOnly(backupFile("detached.LDF")));
 }
+
+// A backup of a database made from another db/ restored as it was, and the shop's saves failed
+// without a cause. It is refused before it replaces anything.
+TEST_F(BackupTest, ABackupOfAnotherVersionIsRefusedAndTheDatabaseStays)
+{
+    const QString previous = TestDatabase::createOfPreviousVersion();
+    const struct
+    {
+        const char *what;
+        QString database;
+        const char *sql;
+    } cases[] = {
+        {"another stamp", TestDatabase::create(), "update SchemaStamp set Stamp = repeat('0', 64)"},
+        {"older than the stamp", TestDatabase::create(), "drop table SchemaStamp"},
+        {"the previous version", previous, nullptr},
+    };
+    exec("insert into Company(Company_Name) values('现在的数据')");
+    const QString before = contents();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.database.isEmpty())
+            continue;   // no history of the repository at hand
+        if (c.sql) {
+            Connection other;
+            other.setParams(TestDatabase::params(c.database));
+            other.execute(QString::fromLatin1(c.sql));
+        }
+        const QString file = backupFile(QString::fromLatin1(c.what) + QStringLiteral(".MDF"));
+        DatabaseTools::backup(TestDatabase::params(c.database), DatabasePair::ofDataFile(file));
+        TestDatabase::drop(c.database);
+
+        dialogs().clear();
+        restore(file);
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("恢复数据失败，数据库未作更改：数据库文件") + file
+                                    + QStringLiteral("中的数据库是由另一版本的程序建立的")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("./velmar.sh resetdb"))) << said.toStdString();
+        EXPECT_FALSE(dialogs().shown(RestoreDone));
+        EXPECT_EQ(contents(), before);
+        EXPECT_TRUE(databaseAcceptsConnections());
+        EXPECT_EQ(scratchDatabases(), 0);
+    }
+}

@@ -1,4 +1,5 @@
 #include "support/DbTest.h"
+#include "support/TestDatabase.h"
 
 #include "frame/LoginFrm.h"
 #include "frame/Public.h"
@@ -251,4 +252,78 @@ TEST_F(LoginWithoutServerTest, UnreachableServerGivesAnEmptyWindowThatOnlyExits)
     });
     EXPECT_EQ(frm.exec(), QDialog::Rejected);
     EXPECT_EQ(PublicObj->UserID, "");
+}
+
+namespace {
+
+// What the login says of the database `name` made by another version.
+void expectRefusalOf(const QString &text, const QString &name)
+{
+    EXPECT_TRUE(text.startsWith(QStringLiteral("数据库") + name + QStringLiteral("是由另一版本的程序建立的")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("./velmar.sh resetdb"))) << text.toStdString();
+}
+
+// Refused before the window adds its first administrator, and 登录 only repeats why.
+void expectLoginRefused(ScriptedDialogs &dialogs, const QString &database)
+{
+    TLoginFrm frm;
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    expectRefusalOf(dialogs.lastText(), database);
+    EXPECT_EQ(frm.cmbUser->count(), 0);
+    frm.show();
+    QTest::mouseClick(frm.btnLogin, Qt::LeftButton);
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    expectRefusalOf(dialogs.lastText(), database);
+    EXPECT_EQ(PublicObj->UserName, "");
+}
+
+} // namespace
+
+// A database made from another db/ took the login and then failed every save without a cause.
+TEST_F(LoginTest, ADatabaseOfAnotherVersionIsRefusedBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        const char *what;
+        const char *sql;
+    } cases[] = {
+        {"another stamp", "update SchemaStamp set Stamp = repeat('0', 64)"},
+        {"no stamp", "delete from SchemaStamp"},
+        {"older than the stamp", "drop table SchemaStamp"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QString::fromLatin1(c.sql));
+        dialogs().clear();
+        expectLoginRefused(dialogs(), databaseName());
+        EXPECT_EQ(count("UserList"), 0);
+    }
+}
+
+namespace {
+
+class PreviousVersionLoginTest : public LoginTest
+{
+protected:
+    bool startDataModule() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(PreviousVersionLoginTest, ADatabaseOfThePreviousVersionIsRefused)
+{
+    const QString previous = TestDatabase::createOfPreviousVersion();
+    if (previous.isEmpty())
+        GTEST_SKIP() << "the repository's history is not at hand";
+    Settings::setValue(Settings::DatabaseKey, previous);
+    createDataModule();
+    dialogs().clear();
+    expectLoginRefused(dialogs(), previous);
+    Connection old;
+    old.setParams(TestDatabase::params(previous));
+    EXPECT_EQ(old.query(QStringLiteral("select count(*) from UserList"))->value(0).toInt(), 0);
+    old.close();
+    TestDatabase::drop(previous);
 }

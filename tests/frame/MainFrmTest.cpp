@@ -490,6 +490,32 @@ TEST_F(MainFrmTest, ANewLoginFreesTheChildrenWithoutAskingAndAppliesTheNewRights
     EXPECT_EQ(GuideFrm->subWindow()->pos(), QPoint(0, 0));
 }
 
+// A database replaced meanwhile by one of another version is refused at the new login too; the
+// user stays logged in as before with the windows open.
+TEST_F(MainFrmTest, ANewLoginRefusesADatabaseOfAnotherVersion)
+{
+    const QString admin = addUser(Administrator);
+    const QString shop = addDepartment(QStringLiteral("门店"));
+    logIn(admin, Administrator, shop, QStringLiteral("门店"));
+    TMainFrm &main = showMain();
+    openTestChild();
+    exec(QStringLiteral("update SchemaStamp set Stamp = repeat('0', 64)"));
+
+    whenLoginShown([](TLoginFrm &login) {
+        login.cmbUser->setCurrentText(Administrator);
+        QTest::mouseClick(login.btnLogin, Qt::LeftButton);
+        if (login.isVisible())
+            login.btnExitClick();
+    });
+    main.btnReloginClick();
+    ASSERT_EQ(dialogs().texts().size(), 2);
+    for (const QString &text : dialogs().texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("数据库") + databaseName() + QStringLiteral("是由另一版本的程序建立的")))
+            << text.toStdString();
+    EXPECT_NE(TestChildFrm, nullptr);
+    EXPECT_EQ(PublicObj->UserID, admin);
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(MainFrmTest, AnsweringNoToTheExitQuestionKeepsEverythingOpen)

@@ -261,27 +261,42 @@ namespace {
 class SerconScriptTest : public SerconTest
 {
 protected:
-    // The script's exit code; its output goes to the test's log.
-    int runScriptDb()
+    // The script's exit code; its output goes to the test's log and to scriptOutput().
+    int runScriptDb(const QString &database = {})
+    {
+        QProcess script;
+        startScriptDb(script, database);
+        return finishScript(script);
+    }
+
+    // With `database` (else the test's) as the shop's.
+    void startScriptDb(QProcess &script, const QString &database = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VELMAR_PG_PORT", port());
         env.insert("VELMAR_DB_USER", TestDatabase::user());
         env.insert("VELMAR_DB_PASSWORD", TestDatabase::password());
-        env.insert("VELMAR_DB_NAME", databaseName());
+        env.insert("VELMAR_DB_NAME", database.isEmpty() ? databaseName() : database);
         env.insert("VELMAR_PROGRAM_DIR", m_toolDir.path());
         env.insert("XDG_CONFIG_HOME", m_scriptConfig.path());
-        QProcess script;
         script.setProcessEnvironment(env);
         script.setProcessChannelMode(QProcess::MergedChannels);
         script.start(QStringLiteral("bash"), {QStringLiteral(VELMAR_SOURCE_DIR "/velmar.sh"), QStringLiteral("db")});
+    }
+
+    int finishScript(QProcess &script)
+    {
         if (!script.waitForFinished(300000))
             return -1;
-        std::cout << script.readAll().toStdString();
+        m_scriptOutput = QString::fromUtf8(script.readAll());
+        std::cout << m_scriptOutput.toStdString();
         return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
     }
 
+    const QString &scriptOutput() const { return m_scriptOutput; }
+
     QTemporaryDir m_scriptConfig;
+    QString m_scriptOutput;
 };
 
 } // namespace
@@ -455,6 +470,21 @@ protected:
             admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(databaseName()), Sql::identifier(renamedTo)));
     }
 
+    // The shop's database and every scratch database named after it.
+    QStringList databasesNamedAfterTheShop() const
+    {
+        Connection maint;
+        maint.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        const QString prefix = databaseName() + QLatin1Char('_');
+        const RecordsetPtr rows = maint.query(
+            QStringLiteral("select datname from pg_database where datname = %1 or left(datname, %2) = %3 order by datname")
+                .arg(Sql::quoted(databaseName())).arg(prefix.size()).arg(Sql::quoted(prefix)));
+        QStringList names;
+        for (int row = 0; row < rows->recordCount(); ++row)
+            names << rows->valueAt(row, 0).toString();
+        return names;
+    }
+
     bool acceptsConnections(const QString &database) const
     {
         Connection maint;
@@ -593,4 +623,165 @@ TEST_F(InterruptedWorkTest, ARestoreCutShortLeavesTheDatabaseOpenWithItsData)
         EXPECT_EQ(QFileInfo(toolFile(name)).permissions(),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)
             << name;
+}
+
+namespace {
+
+const QStringList PairFiles = {QStringLiteral("velmarERP_Data.MDF"), QStringLiteral("velmarERP_Log.LDF")};
+
+// The database `database` left as another version made it: another stamp, or none at all.
+struct OtherVersion
+{
+    const char *what;
+    const char *sql;   // nullptr: the previous version's own database
+};
+const OtherVersion OtherVersions[] = {
+    {"another stamp", "update SchemaStamp set Stamp = repeat('0', 64)"},
+    {"older than the stamp", "drop table SchemaStamp"},
+    {"the previous version", nullptr},
+};
+
+// A database as `version` made it; empty when the previous version's is not at hand.
+QString databaseOf(const OtherVersion &version)
+{
+    if (!version.sql)
+        return TestDatabase::createOfPreviousVersion();
+    const QString database = TestDatabase::create();
+    Connection db;
+    db.setParams(TestDatabase::params(database));
+    db.execute(QString::fromLatin1(version.sql));
+    return database;
+}
+
+} // namespace
+
+// A POS made from another db/ was set up without a word; the programs then failed every save.
+TEST_F(SerconScriptTest, TheScriptNamesADatabaseOfAnotherVersionAndLeavesIt)
+{
+    for (const OtherVersion &version : OtherVersions) {
+        SCOPED_TRACE(version.what);
+        const QString database = databaseOf(version);
+        if (database.isEmpty())
+            continue;   // no history of the repository at hand
+        EXPECT_NE(runScriptDb(database), 0);
+        EXPECT_TRUE(scriptOutput().contains(QStringLiteral("database ") + database
+                                            + QStringLiteral(" was made by another version of VelmarPOS")));
+        EXPECT_TRUE(scriptOutput().contains(QStringLiteral("./velmar.sh resetdb")));
+        EXPECT_TRUE(exists(database));
+        TestDatabase::drop(database);
+    }
+    // This version's own is set up without a word of it.
+    EXPECT_EQ(runScriptDb(), 0);
+    EXPECT_FALSE(scriptOutput().contains(QStringLiteral("another version")));
+}
+
+namespace {
+
+using OtherVersionTest = InterruptedWorkTest;
+
+} // namespace
+
+// Files of another version attached as the shop's database, whose saves then failed: both the
+// script and 连接 refuse them and make nothing.
+TEST_F(OtherVersionTest, FilesOfAnotherVersionAreNeverAttached)
+{
+    admin(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(databaseName())));
+    for (const OtherVersion &version : OtherVersions) {
+        const QString database = databaseOf(version);
+        if (database.isEmpty())
+            continue;
+        DatabaseTools::backup(TestDatabase::params(database), DatabasePair(toolFile(PairFiles[0]), toolFile(PairFiles[1])));
+        TestDatabase::drop(database);
+        for (const Tool tool : {Tool::Script, Tool::Connect}) {
+            SCOPED_TRACE(std::string(version.what) + ", " + toolName(tool));
+            EXPECT_FALSE(setUpAgain(tool));
+            if (tool == Tool::Connect)
+                EXPECT_TRUE(dialogs().lastText().contains(QStringLiteral("velmarERP_Data.MDF中的数据库是由另一版本的程序建立的")))
+                    << dialogs().lastText().toStdString();
+            else
+                EXPECT_TRUE(scriptOutput().contains(QStringLiteral("was made by another version of VelmarPOS")));
+            EXPECT_FALSE(exists(databaseName()));
+            EXPECT_EQ(databasesNamedAfterTheShop(), QStringList());
+        }
+    }
+}
+
+// A detach killed while writing leaves a whole copy of the shop under a scratch name beside the
+// tool. Put right by the set-up, unless a restore or detach holds the work (its files are live).
+TEST_F(InterruptedWorkTest, TheFilesOfADetachCutShortAreRemovedOnceNoWorkHoldsThem)
+{
+    const QStringList leftovers = {QStringLiteral("velmarERP_Data.MDF.part-0123456789abcdef"),
+                                   QStringLiteral("velmarERP_Log.LDF.part-0123456789abcdef")};
+    // A backup's own scratch files, and names that are no scratch file of the shop's pair.
+    const QStringList others = {QStringLiteral("周一.MDF.part-0123456789abcdef"), QStringLiteral("velmarERP_Data.MDF.part-xyz"),
+                                QStringLiteral("velmarERP_Data.MDF.part-0123456789ABCDEF"),
+                                QStringLiteral("velmarERP_Data.MDF.part-0123456789abcdef.bak")};
+    for (const bool stillAtWork : {false, true}) {
+        for (const Tool tool : {Tool::Script, Tool::Connect}) {
+            SCOPED_TRACE(std::string(stillAtWork ? "still at work, " : "cut short, ") + toolName(tool));
+            for (const QString &name : leftovers + others) {
+                QFile file(toolFile(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(name.contains(QLatin1String("LDF")) ? QByteArray() : QByteArray(4096, 'x'));
+            }
+            Connection working;
+            working.setParams(TestDatabase::params(QStringLiteral("postgres")));
+            if (stillAtWork) {
+                working.query(QStringLiteral("select pg_advisory_lock(1448103763, hashtext(%1))").arg(Sql::quoted(databaseName())));
+            } else {
+                shopWithOlderFiles();
+                cutShort(scratch("detaching"));
+            }
+
+            EXPECT_TRUE(setUpAgain(tool)) << dialogs().lastText().toStdString();
+            for (const QString &name : leftovers)
+                EXPECT_EQ(QFile::exists(toolFile(name)), stillAtWork) << name.toStdString();
+            for (const QString &name : others)
+                EXPECT_TRUE(QFile::exists(toolFile(name))) << name.toStdString();
+
+            working.close();
+            exec("delete from Unit");
+            for (const QString &name : leftovers + others + PairFiles)
+                QFile::remove(toolFile(name));
+        }
+    }
+}
+
+// The script built POS under a scratch name and renamed it without the work lock: a detach that
+// started meanwhile could find the older files' copy in the shop's place.
+TEST_F(InterruptedWorkTest, TheScriptPutsNoDatabaseInPlaceWhileARestoreOrDetachIsAtWork)
+{
+    // Enough rows that restoring the files takes a while.
+    exec("create table Filler as select g, md5(g::text) as t from generate_series(1, 400000) g");
+    const struct
+    {
+        const char *what;
+        bool files;
+        const char *scratch;
+    } cases[] = {{"attached from the files", true, "_attaching"}, {"made from db/", false, "_building"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.files)
+            DatabaseTools::backup(TestDatabase::params(databaseName()), DatabasePair(toolFile(PairFiles[0]), toolFile(PairFiles[1])));
+        else
+            for (const QString &name : PairFiles)
+                QFile::remove(toolFile(name));
+        admin(QStringLiteral("drop database if exists %1 with (force)").arg(Sql::identifier(databaseName())));
+        const QString scratchName = databaseName() + QLatin1String(c.scratch);
+
+        QProcess script;
+        startScriptDb(script);
+        Connection working;
+        working.setParams(TestDatabase::params(QStringLiteral("postgres")));
+        const QString scratchQuery = QStringLiteral("select count(*) from pg_database where datname = ") + Sql::quoted(scratchName);
+        while (working.query(scratchQuery)->value(0).toInt() == 0 && !script.waitForFinished(2)) {
+        }
+        // A restore or detach starts while the script builds.
+        working.query(QStringLiteral("select pg_advisory_lock(1448103763, hashtext(%1))").arg(Sql::quoted(databaseName())));
+
+        EXPECT_NE(finishScript(script), 0);
+        EXPECT_TRUE(scriptOutput().contains(QStringLiteral("is at work")));
+        EXPECT_FALSE(exists(databaseName()));
+        EXPECT_FALSE(exists(scratchName));
+    }
 }

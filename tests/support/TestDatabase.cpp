@@ -1,12 +1,18 @@
 #include "support/TestDatabase.h"
 
+#include "platform/SchemaStamp.h"
+#include "platform/SqlLiteral.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -36,7 +42,7 @@ bool databaseExists(Connection &admin, const QString &name)
 }
 
 // Built under a name of its own and renamed when complete, so a half-built template is never used.
-void buildTemplate(Connection &admin, const QString &name)
+void buildTemplate(Connection &admin, const QString &name, const std::function<void(Connection &)> &fill)
 {
     const QString building = name + QStringLiteral("_building");
     admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(building));
@@ -44,11 +50,66 @@ void buildTemplate(Connection &admin, const QString &name)
     {
         Connection db;
         db.setParams(TestDatabase::params(building));
-        for (const QString &file : sqlFiles())
-            db.execute(QString::fromUtf8(TestDatabase::readFile(file)));
+        fill(db);
     }
     admin.execute(QStringLiteral("alter database %1 rename to %2").arg(building, name));
     admin.execute(QStringLiteral("alter database %1 is_template true").arg(name));
+}
+
+// As every database made from db/: the files, then the stamp of the programs under test.
+void fillFromDb(Connection &db)
+{
+    for (const QString &file : sqlFiles())
+        db.execute(QString::fromUtf8(TestDatabase::readFile(file)));
+    db.execute(QStringLiteral("insert into SchemaStamp(Stamp) values (%1)").arg(Sql::quoted(SchemaStamp::current())));
+}
+
+// The version before the stamp: the commit of its db/ in this repository's history.
+const QString PreviousVersion = QStringLiteral("20a2256");
+
+// What git prints for `arguments` in the source tree; nullopt when it cannot tell (no git, no
+// history, a shallow clone).
+std::optional<QByteArray> git(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral("git"));
+    process.setArguments(QStringList{QStringLiteral("-C"), QStringLiteral(VELMAR_SOURCE_DIR)} + arguments);
+    process.start();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// The previous version's db/ files in name order, as its set-up ran them.
+std::optional<QList<QByteArray>> previousSqlFiles()
+{
+    const std::optional<QByteArray> names = git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), PreviousVersion,
+                                                 QStringLiteral("db/")});
+    if (!names)
+        return std::nullopt;
+    QList<QByteArray> paths = names->split('\n');
+    std::sort(paths.begin(), paths.end());
+    QList<QByteArray> files;
+    for (const QByteArray &path : paths) {
+        if (!path.endsWith(".sql"))
+            continue;
+        const std::optional<QByteArray> text = git({QStringLiteral("show"), PreviousVersion + QLatin1Char(':') + QString::fromUtf8(path)});
+        if (!text)
+            return std::nullopt;
+        files << *text;
+    }
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+QString copyOf(Connection &admin, const QString &tmpl)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("pos_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));
+    return name;
 }
 
 } // namespace
@@ -100,15 +161,28 @@ ConnectionParams params(const QString &database)
 
 QString create()
 {
-    static std::atomic<int> counter{0};
     Connection admin;
     admin.setParams(params(QStringLiteral("postgres")));
     const QString tmpl = templateName();
-    buildOnce(admin, tmpl, [&] { buildTemplate(admin, tmpl); });
-    const QString name = QStringLiteral("pos_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
-    admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));
-    return name;
+    buildOnce(admin, tmpl, [&] { buildTemplate(admin, tmpl, fillFromDb); });
+    return copyOf(admin, tmpl);
+}
+
+QString createOfPreviousVersion()
+{
+    const std::optional<QList<QByteArray>> files = previousSqlFiles();
+    if (!files)
+        return {};
+    Connection admin;
+    admin.setParams(params(QStringLiteral("postgres")));
+    const QString tmpl = QStringLiteral("pos_template_") + PreviousVersion;
+    buildOnce(admin, tmpl, [&] {
+        buildTemplate(admin, tmpl, [&](Connection &db) {
+            for (const QByteArray &file : *files)
+                db.execute(QString::fromUtf8(file));
+        });
+    });
+    return copyOf(admin, tmpl);
 }
 
 void drop(const QString &database)

@@ -29,6 +29,9 @@ void buildOnce(Connection &admin, const QString &name, const std::function<void(
 
 // Creates a fresh database from the template and returns its name.
 QString create();
+// Creates a database as the version before the schema stamp made it (its db/ read from the
+// repository's history) and returns its name; empty when that history is not at hand.
+QString createOfPreviousVersion();
 void drop(const QString &database);
 
 } // namespace TestDatabase
