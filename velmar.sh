@@ -133,6 +133,7 @@ source_stamp() {
 
 # The stamp is taken before the build and written only after it succeeded.
 install_and_build() {
+    local stamp
     stamp=$(source_stamp)
     if ! [[ -x build/Store && -x build/StoreCashier && -x build/Sercon && -f $STAMP_FILE && $(cat "$STAMP_FILE") == "$stamp" ]]; then
         install_packages
@@ -467,6 +468,7 @@ EOF
 # that the shop can detach it).
 POS_OTHER_VERSION=
 check_database_version() {
+    local stamp
     database_exists "$DB_NAME" || return 0
     if ! stamp=$(database_stamp "$DB_NAME"); then
         log "the version of $DB_NAME could not be read; the programs will tell"
