@@ -1,10 +1,12 @@
 // What posting and taking back cost on the benchmark's year, in a copy of the year's database
 // (dropped at the end) so the year stays as it was built. The year spreads its lines thinly, so
 // the copy first gets one busy stock row (support/busy_row.sql: 5,500 events through the posting
-// procedures, transfers among them). Then:
+// procedures, among them a few hundred transfers to another warehouse and back). Then:
 //   taking back the earliest and the latest posted receipt of the busiest stock row as the back
 //   office does (the take-back's transaction, then the queue's steps until nothing is pending),
-//   and the longest a till waits for that row meanwhile (the longest hold of its lock)
+//   and the longest a till waits for that row meanwhile (the longest hold of its lock); beside
+//   the queue, what the windows pay to name what is pending right after the take-back: the
+//   count of the pending rows and the check of one transfer-in bill
 //   a 20-line checkout sale stored and posted (F12, its number drawn before)  vs  one raw
 //   insert with its commit
 //   eight tills selling, with and without the back office taking receipts back meanwhile
@@ -67,6 +69,7 @@ struct Year
     std::vector<std::string> goods;     // Material_ID
     std::vector<std::string> units;
     std::vector<std::string> receipts;  // OperateMst_ID, earliest first
+    std::string transferIn;             // the latest transfer-in of the busy goods into the other warehouse
 };
 
 QString readText(const QString &path)
@@ -110,6 +113,10 @@ Year readYear(RawDb &db)
                                               .arg(literal(year.busiestStore)));
     for (const auto &row : receipts)
         year.receipts.push_back(row[0]);
+    year.transferIn = db.scalar(QStringLiteral(
+        "select l.OperateMst_ID from OperateDtl l join OperateMst h on h.OperateMst_ID = l.OperateMst_ID "
+        "where h.Code_Type = 'DR' and h.Department_ID <> %1 and l.Material_ID = %2 order by l.Post_No desc limit 1")
+                                          .arg(literal(year.department), literal(year.goods.front()))).toStdString();
     return year;
 }
 
@@ -224,6 +231,9 @@ QString earliestReceipt(RawDb &db, const Year &year)
 struct TakeBack
 {
     double committed = 0;   // the take-back's transaction, to its commit
+    double count = 0;       // counting the pending rows right after it
+    int pending = 0;        // how many there were
+    double bill = 0;        // whether one transfer-in bill is pending, right after it
     double queue = 0;       // the queue's steps after it, until nothing is pending
     double held = 0;        // the longest a till waited for the row meanwhile
 };
@@ -240,6 +250,10 @@ TakeBack takeBack(RawDb &backOffice, RawDb &till, const Year &year, const QStrin
     runWithStatus(backOffice, QStringLiteral("usp_HangOperate"), receipt);
     result.committed = double(clock.nsecsElapsed()) / 1e6;
     clock.start();
+    result.pending = backOffice.scalar(QStringLiteral("select count(*) from uv_StockPending")).toInt();
+    result.count = double(clock.nsecsElapsed()) / 1e6;
+    result.bill = backOffice.timeMs(QStringLiteral("select udf_DocumentPending(%1)").arg(literal(year.transferIn)));
+    clock.start();
     runQueue(backOffice);
     result.queue = double(clock.nsecsElapsed()) / 1e6;
     over = true;
@@ -250,8 +264,9 @@ TakeBack takeBack(RawDb &backOffice, RawDb &till, const Year &year, const QStrin
 
 void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &year)
 {
-    out << "| take-back of a receipt of the busiest row | later events | take-back to its commit | queue after it "
-           "| till's longest wait for the row |\n|---|---:|---:|---:|---:|\n";
+    out << "| take-back of a receipt of the busiest row | later events | take-back to its commit | pending rows counted "
+           "after it | a transfer-in bill's pending check | queue after it | till's longest wait for the row |\n"
+           "|---|---:|---:|---:|---:|---:|---:|\n";
     RawDb db(params), backOffice(params), till(params);
     double latest = 0;
     for (const bool earliest : {false, true}) {
@@ -261,16 +276,21 @@ void takeBackRows(QTextStream &out, const ConnectionParams &params, const Year &
             "join OperateDtl l on l.Post_No = v.Post_No where l.OperateMst_ID = %2 and v.Store_ID = %1)")
                                             .arg(literal(year.busiestStore), literal(receipt().toStdString())));
         takeBack(backOffice, till, year, receipt());  // warms the caches and the sessions
-        std::vector<double> committed, queue, held;
+        std::vector<double> committed, count, bill, queue, held;
+        int pending = 0;
         for (int i = 0; i < 3; ++i) {
             const TakeBack t = takeBack(backOffice, till, year, receipt());
             committed.push_back(t.committed);
+            count.push_back(t.count);
+            bill.push_back(t.bill);
             queue.push_back(t.queue);
             held.push_back(t.held);
+            pending = t.pending;
         }
         out << (earliest ? "earliest" : "latest") << " | " << later << " | "
-            << QString::number(median(committed), 'f', 1) << " ms | " << QString::number(median(queue), 'f', 1)
-            << " ms | " << QString::number(median(held), 'f', 1) << " ms";
+            << QString::number(median(committed), 'f', 1) << " ms | " << QString::number(median(count), 'f', 1)
+            << " ms (" << pending << " rows) | " << QString::number(median(bill), 'f', 1) << " ms | "
+            << QString::number(median(queue), 'f', 1) << " ms | " << QString::number(median(held), 'f', 1) << " ms";
         if (!earliest)
             latest = median(held);
         else if (latest > 0)

@@ -264,10 +264,10 @@ begin
 end
 $$;
 
--- The transfer-ins that the transfer-outs of a stock row lead to, from its event p_From on: the
--- destination row and the transfer-in's event. Planned on its own for each row, from the row's
--- goods, so a long history after p_From is not read event by event.
-create or replace function udf_TransferInsFrom(p_StoreID varchar, p_From bigint)
+-- The transfer-ins that the transfer-outs of a stock row lead to, from its events p_From up to
+-- p_Upto (null: to the end of its history): the destination row and the transfer-in's event. The
+-- row's events in the range come from its history's index, each line and its pair by their keys.
+create or replace function udf_TransferInsFrom(p_StoreID varchar, p_From bigint, p_Upto bigint)
 returns table (Store_ID varchar, Post_No bigint)
 language plpgsql
 stable
@@ -275,27 +275,60 @@ as $$
 begin
     return query
     select i.Store_ID, i.Post_No
-      from Store s
-      join OperateMst h on h.Code_Type = 'DB' and h.Department_ID = s.Department_ID and h.Is_Hung = false
-      join OperateDtl d on d.OperateMst_ID = h.OperateMst_ID and d.Material_ID = s.Material_ID
-                       and d.Post_No >= p_From
-      join StoreMove o on o.Post_No = d.Post_No and o.Store_ID = s.Store_ID
+      from StoreMove o
+      join OperateDtl d on d.OperateDtl_ID = o.OperateDtl_ID
+      join OperateMst h on h.OperateMst_ID = d.OperateMst_ID and h.Code_Type = 'DB' and h.Is_Hung = false
       join OperateDtl x on x.OperateDtl_ID = udf_TransferPairedLine(d.OperateDtl_ID)
       join StoreMove i on i.Post_No = x.Post_No
-     where s.Store_ID = p_StoreID;
+     where o.Store_ID = p_StoreID and o.Post_No >= p_From and (p_Upto is null or o.Post_No < p_Upto);
 end
 $$;
 
 -- The stock rows whose costs are still to be booked again, each from the first event that may
 -- change: the queued rows, and every row that a transfer-out in such a range leads to, from its
--- transfer-in on (that row has no entry of its own until the queue reaches the transfer-out).
+-- earliest such transfer-in on (that row has no entry of its own until the queue reaches the
+-- transfer-out). A worklist of ranges: each row's history is read from where it is first reached
+-- to its end, and when a row is reached earlier later on, only the part before the range already
+-- read; so each event is read once, however many ways lead to it.
+create or replace function udf_StockPending()
+returns table (Store_ID varchar, From_No bigint)
+language plpgsql
+stable
+as $$
+declare
+    v_row  varchar[];   -- each row reached, and the event it is pending from
+    v_from bigint[];
+    w_row  varchar[];   -- the ranges still to read: events w_from up to w_upto (null: the end)
+    w_from bigint[];
+    w_upto bigint[];
+begin
+    select coalesce(array_agg(q.Store_ID), '{}'), coalesce(array_agg(q.From_No), '{}') into v_row, v_from
+      from (select q.Store_ID, min(q.From_No) as From_No from StoreReplay q group by q.Store_ID) q;
+    w_row := v_row;
+    w_from := v_from;
+    w_upto := array_fill(null::bigint, array[cardinality(v_row)]);
+    while cardinality(w_row) > 0 loop
+        -- the rows the ranges reach earlier than before, and the range newly pending on each
+        select coalesce(array_agg(f.Store_ID), '{}'), coalesce(array_agg(f.Post_No), '{}'), coalesce(array_agg(k.From_No), '{}')
+          into w_row, w_from, w_upto
+          from (select t.Store_ID, min(t.Post_No) as Post_No
+                  from unnest(w_row, w_from, w_upto) w (Store_ID, From_No, Upto)
+                 cross join lateral udf_TransferInsFrom(w.Store_ID, w.From_No, w.Upto) t
+                 group by t.Store_ID) f
+          left join unnest(v_row, v_from) k (Store_ID, From_No) on k.Store_ID = f.Store_ID
+         where k.From_No is null or f.Post_No < k.From_No;
+        select coalesce(array_agg(coalesce(w.Store_ID, k.Store_ID)), '{}'),
+               coalesce(array_agg(coalesce(w.From_No, k.From_No)), '{}')
+          into v_row, v_from
+          from unnest(v_row, v_from) k (Store_ID, From_No)
+          full join unnest(w_row, w_from) w (Store_ID, From_No) on w.Store_ID = k.Store_ID;
+    end loop;
+    return query select r.Store_ID, r.From_No from unnest(v_row, v_from) r (Store_ID, From_No);
+end
+$$;
+
 create or replace view uv_StockPending as
-with recursive reach (Store_ID, From_No) as (
-    select q.Store_ID::varchar, q.From_No from StoreReplay q
-    union
-    select t.Store_ID, t.Post_No from reach r cross join lateral udf_TransferInsFrom(r.Store_ID, r.From_No) t
-)
-select Store_ID, min(From_No) as From_No from reach group by Store_ID;
+select Store_ID, From_No from udf_StockPending();
 
 -- Whether a document has a line whose event lies in a pending range: its cost, and a
 -- transfer-in's price and amount, may still change.

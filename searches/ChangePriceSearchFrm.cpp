@@ -1,7 +1,10 @@
 #include "searches/ChangePriceSearchFrm.h"
 
+#include "frame/PendingStock.h"
 #include "frame/Public.h"
 #include "platform/SqlLiteral.h"
+
+#include <QLayout>
 
 TChangePriceSearchFrm *ChangePriceSearchFrm = nullptr;
 
@@ -20,7 +23,14 @@ TChangePriceSearchFrm::TChangePriceSearchFrm(QWidget *parent)
                         .landscape = true},
                        parent)
 {
+    lblPending = new TPendingStockLabel(this);
     FormCreate();
+    layout()->addWidget(lblPending);
+}
+
+void TChangePriceSearchFrm::BeforeQuery()
+{
+    lblPending->RunQueue();
 }
 
 // The condition stands in parentheses, so it cannot reach past the warehouse term.

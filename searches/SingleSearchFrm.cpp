@@ -188,7 +188,7 @@ void TSingleSearchFrm::Browse()
 {
     const QString condition = TDocumentSearchFrm::DateRangeCondition(m_kind.dateFieldName, deFromDate, deToDate);
     ensureGridBuilt();
-    OpenQuery(condition);
+    listRows(condition);
 }
 
 void TSingleSearchFrm::Find()
@@ -203,6 +203,15 @@ void TSingleSearchFrm::Find()
     }
     QString condition;
     QueryFrm->BuildCondition(&qrySingle.rs(), condition);
+    listRows(condition);
+}
+
+// The user's listings; the empty reads of the set-up list nothing and need no BeforeQuery.
+void TSingleSearchFrm::listRows(const QString &condition)
+{
+    if (condition.isEmpty())
+        return;
+    BeforeQuery();
     OpenQuery(condition);
 }
 

@@ -73,6 +73,8 @@ protected:
     virtual QList<QAction *> ToolbarActions() const;
     // The delete action; by default the procedure of the kind, if it has one.
     virtual void DeleteRow();
+    // Runs before Browse or Find lists rows.
+    virtual void BeforeQuery() {}
 
     // Steps
     void Browse();
@@ -93,6 +95,7 @@ private:
     // Columns and sums made from the list's fields (Opening), unless the window fixes them.
     void BuildColumns();
     void Rights();
+    void listRows(const QString &condition);
 
     bool m_gridBuilt = false;
 };

@@ -1,8 +1,9 @@
 -- The busiest stock row of a shop's year: the year's data spreads its lines thinly (a handful of
 -- events per stock row), so one good of warehouse A gets a busy year of its own, posted through
 -- the posting procedures one document at a time: a receipt every 50 events at changing prices,
--- a transfer to warehouse B every 500, checkout sales in between. Called with the stock row and
--- the number of events: call pg_temp.lay_busy_row(store_id, events).
+-- a transfer every 20, to warehouse B and back from it in turn (so a take-back of an early
+-- receipt leaves costs pending a few hundred transfers deep), checkout sales in between. Called
+-- with the stock row and the number of events: call pg_temp.lay_busy_row(store_id, events).
 create procedure pg_temp.lay_busy_row(p_StoreID varchar, p_Events integer)
 language plpgsql
 as $$
@@ -10,6 +11,8 @@ declare
     s       Store%rowtype;
     v_provider varchar;
     v_other varchar;
+    v_from  varchar;
+    v_to    varchar;
     v_id    varchar;
     v_day   date;
     v_price numeric;
@@ -31,11 +34,13 @@ begin
             insert into OperateDtl (OperateMst_ID, Material_ID, Color, Spec, Qty, Price, Amount)
             values (v_id, s.Material_ID, s.Color, s.Spec, 60, v_price, 60 * v_price);
             select Status into v_status from usp_BaseOperate(v_id);
-        elsif i % 500 = 250 then
+        elsif i % 20 = 10 then
+            v_from := case when i / 20 % 2 = 0 then s.Department_ID else v_other end;
+            v_to := case when v_from = v_other then s.Department_ID else v_other end;
             insert into OperateMst (OperateMst_ID, Operate_No, Operate_Type, Store_Dir, Operate_Date, Discount,
                                     Department_ID, TransferDept_ID, Creator, Create_Time)
-            values (v_id, (select StoreCode from usp_CreateStoreCode(s.Department_ID, 'DB')), '调拨出', -1, v_day,
-                    100, s.Department_ID, v_other, 'bench', localtimestamp(0));
+            values (v_id, (select StoreCode from usp_CreateStoreCode(v_from, 'DB')), '调拨出', -1, v_day,
+                    100, v_from, v_to, 'bench', localtimestamp(0));
             insert into OperateDtl (OperateMst_ID, Material_ID, Color, Spec, Qty, Price, Amount)
             values (v_id, s.Material_ID, s.Color, s.Spec, 5, 0, 0);
             select Status into v_status from usp_Transfer(v_id);

@@ -3,7 +3,10 @@
 #include "frame/StoreProcedures.h"
 #include "platform/SqlLiteral.h"
 
+#include <QMap>
+
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,33 @@ protected:
     }
 
     int queued() { return scalar("select count(*) from StoreReplay").toInt(); }
+
+    // A transfer of one piece; the event of its transfer-in.
+    qint64 transfer(const QString &material, const QString &from, const QString &to)
+    {
+        main().beginTrans();
+        const QString id = writeLine(main(), "DB", from, material, 1, 0);
+        main().execute(QStringLiteral("update OperateMst set TransferDept_ID=%1 where OperateMst_ID=%2")
+                           .arg(Sql::quoted(to), Sql::quoted(id)));
+        EXPECT_EQ(run(main(), "usp_Transfer", id), "");
+        main().commitTrans();
+        return scalar("select i.Post_No from OperateMst o join OperateMst r on r.Code_Type='DR' and r.Original_No=o.Operate_No"
+                      " join OperateDtl i on i.OperateMst_ID=r.OperateMst_ID where o.OperateMst_ID=" + Sql::quoted(id))
+            .toLongLong();
+    }
+
+    // Each pending row as "goods warehouse From_No", in order.
+    QStringList pendingRows()
+    {
+        QStringList rows;
+        const RecordsetPtr found = main().query(QStringLiteral(
+            "select m.Material_Name || ' ' || d.Department_No || ' ' || p.From_No as Pending from uv_StockPending p"
+            " join Store s on s.Store_ID = p.Store_ID join Material m on m.Material_ID = s.Material_ID"
+            " join Department d on d.Department_ID = s.Department_ID order by 1"));
+        for (found->first(); !found->eof(); found->next())
+            rows << found->text(QStringLiteral("Pending"));
+        return rows;
+    }
 };
 
 } // namespace
@@ -159,4 +189,81 @@ TEST_F(StockReplayTest, QueueGoesOnPastAStepThatBooksNoEvent)
     EXPECT_DOUBLE_EQ(stockOf(Dept, Cola, "Amount"), 2100);
     EXPECT_DOUBLE_EQ(stockOf(Dept, Tea, "Qty"), 0);
     EXPECT_DOUBLE_EQ(stockOf(Dept, Tea, "Amount"), 0);
+}
+
+// The pending rows through transfers: each queued row from its entry, and each row a transfer-out
+// in a pending range leads to, from the earliest such transfer-in, whichever way it is reached.
+// Cola goes back and forth between two warehouses, after a transfer out of the second one made
+// before the goods first reached it. Tea branches through four: the third warehouse is reached
+// first directly and late, then earlier through the second; the fourth only through the part of
+// the third's history between the two.
+TEST_F(StockReplayTest, PendingRowsReachedThroughTransfersFromTheirEarliestTransferIn)
+{
+    const QString third = QStringLiteral("{D0000000-0000-0000-0000-000000000003}");
+    const QString fourth = QStringLiteral("{D0000000-0000-0000-0000-000000000004}");
+    exec(QStringLiteral("insert into Department(Department_ID, Department_No, Department_Name) values"
+                        " (%1,'C','三店'), (%2,'D','四店')").arg(Sql::quoted(third), Sql::quoted(fourth)));
+    const QMap<QString, QString> letter{{Dept, "A"}, {Branch, "B"}, {third, "C"}, {fourth, "D"}};
+    main().beginTrans();
+    const QString early = writeHeader(main(), "GS", Dept, QDate::currentDate());
+    main().execute(QStringLiteral("insert into OperateDtl(OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
+                                  " values(%1,%2,%4,10,4,40), (%1,%3,%4,10,4,40)")
+                       .arg(Sql::quoted(early), Sql::quoted(Cola), Sql::quoted(Tea), Sql::quoted(Piece)));
+    ASSERT_EQ(run(main(), "usp_BaseOperate", early), "");
+    main().commitTrans();
+    post(main(), "GS", Dept, Cola, 1000, 3);
+    post(main(), "GS", Dept, Tea, 1000, 3);
+    sellPieces(Dept, Cola, Sales);
+
+    struct Move
+    {
+        QString from;
+        QString to;
+    };
+    struct Case
+    {
+        QString material;
+        QString name;
+        std::vector<Move> moves;
+        QMap<QString, int> reachedBy;   // warehouse: the move whose transfer-in it is pending from
+    };
+    std::vector<Case> cases{{Cola, "可乐", {{Branch, third}}, {{Branch, 1}}},
+                            {Tea, "绿茶", {{Dept, Branch}, {Branch, third}, {third, fourth}, {Dept, third}, {third, Branch}},
+                             {{Branch, 0}, {third, 1}, {fourth, 2}}}};
+    for (int i = 0; i < 40; ++i) {
+        cases[0].moves.push_back({Dept, Branch});
+        cases[0].moves.push_back({Branch, Dept});
+    }
+    for (int i = 0; i < 10; ++i) {
+        cases[1].moves.push_back({Dept, Branch});
+        cases[1].moves.push_back({Branch, third});
+        cases[1].moves.push_back({third, Dept});
+    }
+    QStringList expected;
+    for (const Case &c : cases) {
+        std::vector<qint64> transferIns;
+        for (const Move &move : c.moves)
+            transferIns.push_back(transfer(c.material, move.from, move.to));
+        for (auto reached = c.reachedBy.begin(); reached != c.reachedBy.end(); ++reached)
+            expected << c.name + " " + letter[reached.key()] + " " + QString::number(transferIns[reached.value()]);
+    }
+    ASSERT_EQ(run(main(), "usp_HangOperate", early), "");
+    // The take-back's budget went to the cola; both rows of the first warehouse wait in the queue.
+    const RecordsetPtr queue = main().query(QStringLiteral(
+        "select m.Material_Name || ' A ' || q.From_No as Pending from StoreReplay q join Store s on s.Store_ID = q.Store_ID"
+        " join Material m on m.Material_ID = s.Material_ID where s.Department_ID = %1").arg(Sql::quoted(Dept)));
+    ASSERT_EQ(queue->recordCount(), 2);
+    for (queue->first(); !queue->eof(); queue->next())
+        expected << queue->text(QStringLiteral("Pending"));
+    expected.sort();
+
+    EXPECT_EQ(pendingRows(), expected);
+    const QString fourthIn = scalar("select OperateMst_ID from OperateMst where Code_Type='DR' and Department_ID="
+                                    + Sql::quoted(fourth)).toString();
+    EXPECT_TRUE(scalar("select udf_DocumentPending(" + Sql::quoted(fourthIn) + ")").toBool());
+
+    EXPECT_EQ(StoreProcedures::RunStockReplay(main()), 0);
+    EXPECT_EQ(pendingRows(), QStringList());
+    EXPECT_FALSE(scalar("select udf_DocumentPending(" + Sql::quoted(fourthIn) + ")").toBool());
+    EXPECT_EQ(faults(), QStringList());
 }

@@ -88,6 +88,7 @@ void SearchTest::leaveProvisional(const QString &material, const QString &depart
     exec("insert into StoreReplay(Store_ID, From_No) select Store_ID, min(Post_No) from StoreMove where Store_ID="
          + row + " group by Store_ID");
     exec("update Store set Price = Price + 1, Amount = Amount + 7 where Store_ID=" + row);
+    exec("update ChangePrice set From_Price = From_Price + 1, From_Amount = From_Amount + 7 where Store_ID=" + row);
 }
 
 std::unique_ptr<Connection> SearchTest::holdStockRow(const QString &material, const QString &department)

@@ -41,7 +41,8 @@ protected:
     QString runProcedure(const QString &procedure, const QString &id);
     double stockQty(const QString &material);
     // A stock row as a take-back leaves it when its back office stops before running the queue:
-    // queued from its first event, its price and value off by what the queue will correct.
+    // queued from its first event, its price and value, and the prices and amounts its
+    // re-pricings started from, off by what the queue will correct.
     void leaveProvisional(const QString &material, const QString &department = Dept);
     // A session of its own holding the stock row's lock until it is destroyed.
     std::unique_ptr<Connection> holdStockRow(const QString &material, const QString &department = Dept);

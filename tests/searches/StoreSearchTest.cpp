@@ -13,6 +13,7 @@
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
 #include "platform/report/ReportDesigner.h"
+#include "searches/ChangePriceSearchFrm.h"
 #include "searches/StoreSearchFrm.h"
 
 #include <QAction>
@@ -247,9 +248,9 @@ TEST_F(StoreSearchTest, RepricingRereadsTheListOnTheSameRow)
 }
 
 // A take-back whose later events were left queued (its back office stopped before running the
-// queue) leaves the cola's price and value provisional. Each window that reads them runs the
-// queue first and shows the final figures; while another session holds the row it shows the
-// provisional ones and says so.
+// queue) leaves the cola's price and value provisional, and so the amounts of its re-pricing
+// after them. Each window that reads them runs the queue first and shows the final figures;
+// while another session holds the row it shows the provisional ones and says so.
 TEST_F(StoreSearchTest, StockWindowsRunTheQueueFirstAndNameRowsStillHeld)
 {
     struct Reading
@@ -268,6 +269,7 @@ TEST_F(StoreSearchTest, StockWindowsRunTheQueueFirstAndNameRowsStillHeld)
              .arg(Sql::quoted(Dept), Sql::quoted(Cola)));
     const QString storeId = scalar(QStringLiteral("select Store_ID from Store where Department_ID=%1 and Material_ID=%2")
                                        .arg(Sql::quoted(Dept), Sql::quoted(Cola))).toString();
+    ASSERT_EQ(scalar(QStringLiteral("select Status from usp_ChangePrice(%1, 2.5, '张三')").arg(Sql::quoted(storeId))).toString(), "");
     struct Window
     {
         const char *name;
@@ -287,6 +289,14 @@ TEST_F(StoreSearchTest, StockWindowsRunTheQueueFirstAndNameRowsStillHeld)
         {"库存报警", [&] {
              TStoreAlarmFrm alarm;
              return fromRow(*alarm.qrySingle, 0, alarm.lblPending);
+         }},
+        {"存货调价查询", [&] {
+             TChangePriceSearchFrm search;
+             search.atBrowse->trigger();
+             const Recordset &rows = search.qrySingle.rs();
+             return Reading{rows.valueAt(0, rows.fieldIndex(QStringLiteral("From_Price"))).toDouble(),
+                            rows.valueAt(0, rows.fieldIndex(QStringLiteral("From_Amount"))).toDouble(),
+                            !search.lblPending->isHidden(), search.lblPending->text()};
          }},
     };
     for (const Window &w : windows) {
