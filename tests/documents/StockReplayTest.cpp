@@ -29,6 +29,20 @@ protected:
         main().commitTrans();
     }
 
+    // One posted receipt of a cola line and a tea line; its key.
+    QString receiveColaAndTea(double colaQty, double colaPrice, double teaQty, double teaPrice)
+    {
+        main().beginTrans();
+        const QString id = writeHeader(main(), "GS", Dept, QDate::currentDate());
+        main().execute(QStringLiteral("insert into OperateDtl(OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
+                                      " values(%1,%2,%4,%5,%6,%5*%6), (%1,%3,%4,%7,%8,%7*%8)")
+                           .arg(Sql::quoted(id), Sql::quoted(Cola), Sql::quoted(Tea), Sql::quoted(Piece))
+                           .arg(colaQty).arg(colaPrice).arg(teaQty).arg(teaPrice));
+        EXPECT_EQ(run(main(), "usp_BaseOperate", id), "");
+        main().commitTrans();
+        return id;
+    }
+
     int queued() { return scalar("select count(*) from StoreReplay").toInt(); }
 
     // A transfer of one piece; the event of its transfer-in.
@@ -171,13 +185,7 @@ TEST_F(StockReplayTest, TwoQueueRunnersAtOnceEndRight)
 TEST_F(StockReplayTest, QueueGoesOnPastAStepThatBooksNoEvent)
 {
     post(main(), "GS", Dept, Cola, 1000, 3);
-    main().beginTrans();
-    const QString receipt = writeHeader(main(), "GS", Dept, QDate::currentDate());
-    main().execute(QStringLiteral("insert into OperateDtl(OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
-                                  " values(%1,%2,%4,100,5,500), (%1,%3,%4,10,3,30)")
-                       .arg(Sql::quoted(receipt), Sql::quoted(Cola), Sql::quoted(Tea), Sql::quoted(Piece)));
-    ASSERT_EQ(run(main(), "usp_BaseOperate", receipt), "");
-    main().commitTrans();
+    const QString receipt = receiveColaAndTea(100, 5, 10, 3);
     sellPieces(Dept, Cola, 300);
     ASSERT_EQ(run(main(), "usp_HangOperate", receipt), "");
     ASSERT_EQ(queued(), 2);
@@ -204,13 +212,7 @@ TEST_F(StockReplayTest, PendingRowsReachedThroughTransfersFromTheirEarliestTrans
     exec(QStringLiteral("insert into Department(Department_ID, Department_No, Department_Name) values"
                         " (%1,'C','三店'), (%2,'D','四店')").arg(Sql::quoted(third), Sql::quoted(fourth)));
     const QMap<QString, QString> letter{{Dept, "A"}, {Branch, "B"}, {third, "C"}, {fourth, "D"}};
-    main().beginTrans();
-    const QString early = writeHeader(main(), "GS", Dept, QDate::currentDate());
-    main().execute(QStringLiteral("insert into OperateDtl(OperateMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
-                                  " values(%1,%2,%4,10,4,40), (%1,%3,%4,10,4,40)")
-                       .arg(Sql::quoted(early), Sql::quoted(Cola), Sql::quoted(Tea), Sql::quoted(Piece)));
-    ASSERT_EQ(run(main(), "usp_BaseOperate", early), "");
-    main().commitTrans();
+    const QString early = receiveColaAndTea(10, 4, 10, 4);
     post(main(), "GS", Dept, Cola, 1000, 3);
     post(main(), "GS", Dept, Tea, 1000, 3);
     sellPieces(Dept, Cola, Sales);
