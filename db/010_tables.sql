@@ -458,7 +458,7 @@ create table Code_Counter (
 -- (udf_MarkCommit): a client whose line broke during COMMIT learns from it whether the
 -- transaction was stored. A look-up that finds no mark writes one that says "not stored", so
 -- asking again gives the same answer. Rows whose answer the client has learned are deleted
--- with its next mark; what is left behind (a program ended meanwhile) goes after a week.
+-- with its next mark or when it ends, never by age: a till may ask after any time away.
 create table CommitMark (
     CommitMark_ID   varchar(38)  primary key,
     Is_Stored       boolean      not null default true,

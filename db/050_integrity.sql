@@ -66,24 +66,40 @@ create unique index ux_Pay_No on Pay (Pay_No);
 -- server crash an id that never reached the disk is handed out again, and another session's
 -- transaction answers for it. So every transaction of the programs that wrote anything writes
 -- a mark of the client's making just before COMMIT; the mark is there exactly when the
--- transaction is stored. The marks the client has learned the answer of go in the same step,
--- but never with a wait: one held by another transaction (a save whose line broke, still open
--- until the server notices) is left for a later step.
--- Returns false, and writes nothing, for a transaction that wrote nothing.
+-- transaction is stored. A mark goes only when the client that wrote it has learned its answer
+-- and hands it back (udf_ClearCommitMarks): never by age, as a till may ask about its save after
+-- any time away.
+
+-- Deletes the marks of p_Marks, passing over any that another transaction holds (a save whose
+-- line broke stays open until the server notices, and nothing may wait for it); returns those
+-- still there, for the client to hand back later.
+create or replace function udf_ClearCommitMarks(p_Marks varchar[])
+returns varchar[]
+language plpgsql
+as $$
+begin
+    delete from CommitMark
+     where CommitMark_ID in (select CommitMark_ID from CommitMark
+                              where CommitMark_ID = any(p_Marks)
+                                for update skip locked);
+    return array(select CommitMark_ID from CommitMark where CommitMark_ID = any(p_Marks) order by CommitMark_ID);
+end
+$$;
+
+-- Writes the open transaction's mark and clears the marks whose answer the client has learned
+-- (p_Spent). Marked is false, and nothing is written or cleared, for a transaction that wrote
+-- nothing; Kept lists the spent marks still there.
 create or replace function udf_MarkCommit(p_Mark varchar, p_Spent varchar[])
-returns boolean
+returns table (Marked boolean, Kept varchar[])
 language plpgsql
 as $$
 begin
     if pg_current_xact_id_if_assigned() is null then
-        return false;
+        return query select false, p_Spent;
+        return;
     end if;
-    delete from CommitMark
-     where CommitMark_ID in (select CommitMark_ID from CommitMark
-                              where CommitMark_ID = any(p_Spent)
-                                for update skip locked);
     insert into CommitMark (CommitMark_ID) values (p_Mark);
-    return true;
+    return query select true, udf_ClearCommitMarks(p_Spent);
 end
 $$;
 
@@ -104,16 +120,4 @@ begin
     end if;
     return (select Is_Stored from CommitMark where CommitMark_ID = p_Mark);
 end
-$$;
-
--- Marks no look-up needs any more: a program asks about its own mark while it runs, not a week
--- later. Held ones are passed over (the back office's login must not wait).
-create or replace function usp_ClearOldCommitMarks()
-returns void
-language sql
-as $$
-    delete from CommitMark
-     where CommitMark_ID in (select CommitMark_ID from CommitMark
-                              where Mark_Time < now() - interval '7 days'
-                                for update skip locked);
 $$;

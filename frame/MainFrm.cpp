@@ -390,11 +390,10 @@ void TMainFrm::ShowStoreAlarm()
     ActionOpeners::open(QStringLiteral("ShowStoreAlarm"));
 }
 
-void TMainFrm::RunLoginUpkeep()
+void TMainFrm::RunStockQueue()
 {
     try {
         PendingStock::RunQueue();
-        CommonDm->ADOCnt.execute(QStringLiteral("select usp_ClearOldCommitMarks()"));
     } catch (const std::exception &) {
     }
 }
@@ -424,7 +423,7 @@ void TMainFrm::btnReloginClick()
     ApplyUserRights();
     if (m_terminated)
         return;
-    RunLoginUpkeep();
+    RunStockQueue();
     WMShowGuide();
     if (PublicObj->IsShowAlarm)
         ShowStoreAlarm();
@@ -460,7 +459,7 @@ void TMainFrm::showEvent(QShowEvent *event)
 
 void TMainFrm::FormShow()
 {
-    RunLoginUpkeep();
+    RunStockQueue();
     WMShowGuide();
     if (PublicObj->IsShowAlarm)
         runGuarded([this] { ShowStoreAlarm(); });

@@ -63,11 +63,10 @@ private:
     void buildStatusBar();
     void FormCreate();
     void FormShow();
-    // Run at every login of the back office: books to their end the take-backs that a back
-    // office left queued (closed or cut off mid-run), and clears the commit marks no look-up
-    // needs any more. A failure leaves the queue for the windows that read stock values,
-    // which say so, and the marks for the next login.
-    void RunLoginUpkeep();
+    // Books to their end the take-backs that a back office left queued (closed or cut off
+    // mid-run); run at every login of the back office. A failure leaves them queued for the
+    // windows that read stock values, which say so.
+    void RunStockQueue();
     bool FormCloseQuery();
     void showUserAndDepartment();
     void loadBackgroundPicture();

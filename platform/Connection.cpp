@@ -90,6 +90,15 @@ QString serverText(const pg_conn *conn, const PGresult *result)
     return QString::fromUtf8(message).trimmed();
 }
 
+// Commit marks as an SQL array.
+QString marksArray(const QStringList &marks)
+{
+    QStringList quoted;
+    for (const QString &mark : marks)
+        quoted.append(Sql::quoted(mark));
+    return QStringLiteral("array[%1]::varchar[]").arg(quoted.join(QLatin1Char(',')));
+}
+
 QString errorField(const PGresult *result, int field)
 {
     return result ? QString::fromUtf8(PQresultErrorField(result, field)) : QString();
@@ -129,11 +138,14 @@ ConnectionParams ConnectionParams::fromServerName(const QString &serverName, con
 
 Connection::~Connection()
 {
+    clearSpentMarks();
     close();
 }
 
 void Connection::setParams(const ConnectionParams &params)
 {
+    clearSpentMarks();
+    m_spentMarks.clear();
     close();
     m_params = params;
 }
@@ -314,10 +326,10 @@ void Connection::commitTrans()
     actions.swap(m_commitActions);
     // The transaction's mark, to learn its fate should the connection break during COMMIT;
     // none when the transaction wrote nothing.
-    QString mark;
+    MarkedCommit marked{{}, m_spentMarks};
     try {
         if (m_commitMarks)
-            mark = markCommit();
+            marked = markCommit();
     } catch (const DbException &error) {
         // A transaction that had already failed is reported by its commit below; any other
         // failure to write the mark is the failure to report.
@@ -330,6 +342,7 @@ void Connection::commitTrans()
             throw;
         }
     }
+    const QString &mark = marked.mark;
     // Still inside the transaction while COMMIT is sent: a session lost before is never
     // replaced for it, and COMMIT is never sent twice.
     Result result;
@@ -341,29 +354,44 @@ void Connection::commitTrans()
         if (error.kind() != DbException::Kind::ServerGone || (m_commitMarks && mark.isEmpty()))
             throw;
         resolveLostCommit(mark);
+        // Stored, but which spent marks it cleared is not known: all stay to be cleared again.
+        marked.kept = m_spentMarks;
     }
     m_inTransaction = false;
     // A commit of a failed transaction is answered with a rollback: report it as the failure it is.
     if (result.handle && QByteArray(PQcmdStatus(result.handle.get())) == "ROLLBACK")
         throw DbException(QStringLiteral("事务已失败，提交被回滚！"));
-    if (!mark.isEmpty())
-        m_spentMarks = QStringList{mark};
+    if (!mark.isEmpty()) {
+        m_spentMarks = marked.kept;
+        if (!m_spentMarks.contains(mark))
+            m_spentMarks.append(mark);
+    }
     for (const auto &action : actions)
         action();
 }
 
 // Writes the open transaction's mark, together with the deletion of the marks already
-// answered; empty when the transaction wrote nothing (no mark is written then).
-QString Connection::markCommit()
+// answered; the mark is empty when the transaction wrote nothing (nothing is written then).
+Connection::MarkedCommit Connection::markCommit()
 {
-    QStringList spent;
-    for (const QString &old : std::as_const(m_spentMarks))
-        spent.append(Sql::quoted(old));
     const QString mark = NewGuidText();
-    const bool marked = query(QStringLiteral("select udf_MarkCommit(%1, array[%2]::varchar[]) as Marked")
-                                  .arg(Sql::quoted(mark), spent.join(QLatin1Char(','))))
-                            ->flag(QStringLiteral("Marked"));
-    return marked ? mark : QString();
+    // Marks are brace GUIDs: a comma never occurs in one.
+    const RecordsetPtr marked = query(QStringLiteral("select Marked, array_to_string(Kept, ',') as Kept"
+                                                     " from udf_MarkCommit(%1, %2)")
+                                          .arg(Sql::quoted(mark), marksArray(m_spentMarks)));
+    if (!marked->flag(QStringLiteral("Marked")))
+        return {{}, m_spentMarks};
+    return {mark, marked->text(QStringLiteral("Kept")).split(QLatin1Char(','), Qt::SkipEmptyParts)};
+}
+
+// Hands the marks whose answer is known back to the database before the session ends; one
+// that another transaction holds stays behind. Never raises: the program goes on either way.
+void Connection::clearSpentMarks()
+{
+    if (m_spentMarks.isEmpty() || m_inTransaction || isBroken())
+        return;
+    const QString sql = QStringLiteral("select udf_ClearCommitMarks(%1)").arg(marksArray(m_spentMarks));
+    PQclear(PQexec(m_conn, sql.toUtf8().constData()));
 }
 
 void Connection::resolveLostCommit(const QString &mark)

@@ -79,7 +79,13 @@ public:
 private:
     bool isBroken();
     void ensureOpen();
-    QString markCommit();
+    struct MarkedCommit
+    {
+        QString mark;           // empty when the transaction wrote nothing
+        QStringList kept;       // spent marks still to be cleared
+    };
+    MarkedCommit markCommit();
+    void clearSpentMarks();
     void resolveLostCommit(const QString &mark);
     struct Result;
     Result run(const QString &sql);
@@ -91,6 +97,6 @@ private:
     std::vector<std::function<void()>> m_commitActions;
     QString m_unresolvedCommit;
     bool m_commitMarks = false;
-    QStringList m_spentMarks;       // marks whose answer is known, deleted by the next mark
+    QStringList m_spentMarks;       // marks whose answer is known, until they are really deleted
     bool m_sessionEnding = false;
 };

@@ -5,6 +5,7 @@
 #include "checkout/FetchNoteFrm.h"
 #include "checkout/GatheringFrm.h"
 #include "frame/ActionOpeners.h"
+#include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
@@ -456,6 +457,42 @@ TEST_F(SalePosLostCommitTest, ALookUpWhoseAnswerWasLostGetsTheSameAnswerAgain)
         EXPECT_TRUE(posted(id));
     }
     EXPECT_EQ(stockQty(Cola), -2);
+}
+
+// A till whose line went down after it stored a sale comes back weeks later, the back office
+// having logged in meanwhile: the next F12 learns that the sale was stored and starts the next
+// one, so the sale is never rung up, nor its stock taken, a second time.
+TEST_F(SalePosLostCommitTest, AStoredSaleIsToldStoredHoweverLongTheTillWasAway)
+{
+    m_line = std::make_unique<CutProxy>(TestDatabase::params(databaseName()));
+    db().setParams(m_line->params());
+    openWindow();
+    if (!w().hasSale())
+        press(Qt::Key_F1);
+    scan(ColaCode);
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    m_line->cutAfter("commit");
+    m_line->cutAfter("select udf_CommitMarked(");
+    checkout(QStringLiteral("10"));
+    for (int i = 0; i < 500 && !m_line->hasCut(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(m_line->hasCut());
+    EXPECT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+    exec("update CommitMark set Mark_Time = Mark_Time - interval '30 days'");
+    {
+        TMainFrm backOffice;
+        backOffice.show();
+        QApplication::processEvents();
+    }
+    activate();
+
+    // Were it told "not stored", the tender would be taken again.
+    checkout(QStringLiteral("10"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("单据已保存！"));
+    EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+    EXPECT_TRUE(posted(id));
+    EXPECT_EQ(count(QStringLiteral("OperateMst")), 1);
+    EXPECT_EQ(stockQty(Cola), -1);
 }
 
 // A number the till drew before a clearing or a restore set the series back is drawn again

@@ -558,22 +558,24 @@ TEST_F(MainFrmTest, AChildThatRefusesToCloseStopsTheExitBeforeTheQuestion)
 // A back office closed in the middle of the queue left a stock row pending: the next showing of
 // the back office's main window books it to its end, before any window is opened. The till
 // makes the main window but never shows it, and so never waits for the queue.
-// The login books what take-backs left queued, and takes away the commit marks of saves a week
-// old, passing over one that another session holds without waiting for it.
-TEST_F(MainFrmTest, TheBackOfficeRunsTheQueueOfTakeBacksAndClearsOldMarksAtLogin)
+// The login books what take-backs left queued. It leaves every commit mark, however old: a till
+// whose line has been down for weeks still asks about its save, and a stored save must not be
+// answered "not stored".
+TEST_F(MainFrmTest, TheBackOfficeRunsTheQueueOfTakeBacksAtLoginAndLeavesEveryCommitMark)
 {
     const QString dept = addDepartment(QStringLiteral("门店"));
     logIn({}, Administrator, dept, QStringLiteral("门店"));
     exec(QStringLiteral("insert into Store(Department_ID, Material_ID, Qty, Price, Amount)"
                         " values(%1, '{M0000000-0000-0000-0000-000000000001}', 0, 4, 7)").arg(Sql::quoted(dept)));
     exec(QStringLiteral("insert into StoreReplay(Store_ID, From_No) select Store_ID, 1 from Store"));
-    exec(QStringLiteral("insert into CommitMark(CommitMark_ID, Mark_Time) values"
-                        " ('old', now() - interval '8 days'), ('held', now() - interval '8 days'),"
-                        " ('recent', now() - interval '6 days')"));
-    Connection other;
-    other.setParams(TestDatabase::params(databaseName()));
-    other.beginTrans();
-    other.query(QStringLiteral("select 1 from CommitMark where CommitMark_ID = 'held' for update"));
+    Connection till;
+    till.setParams(TestDatabase::params(databaseName()));
+    till.beginTrans();
+    till.execute(QStringLiteral("insert into Operator(Operator_ID, Operator_Name) values('{OP}', '收银员')"));
+    till.query(QStringLiteral("select udf_MarkCommit('{AWAY}', array[]::varchar[])"));
+    till.commitTrans();
+    exec(QStringLiteral("insert into CommitMark(CommitMark_ID, Mark_Time) values ('{YEAR}', now() - interval '1 year')"));
+    exec(QStringLiteral("update CommitMark set Mark_Time = now() - interval '30 days' where CommitMark_ID = '{AWAY}'"));
     createMain();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StoreReplay")).toInt(), 1);
     m_main->show();
@@ -581,10 +583,10 @@ TEST_F(MainFrmTest, TheBackOfficeRunsTheQueueOfTakeBacksAndClearsOldMarksAtLogin
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StoreReplay")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select Amount from Store")).toDouble(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from uv_StockFault")).toInt(), 0);
-    other.rollbackTrans();
     EXPECT_EQ(scalar(QStringLiteral("select string_agg(CommitMark_ID, ',' order by CommitMark_ID) from CommitMark"
-                                    " where CommitMark_ID not like '{%'")).toString(),
-              QStringLiteral("held,recent"));
+                                    " where CommitMark_ID in ('{AWAY}', '{YEAR}')")).toString(),
+              QStringLiteral("{AWAY},{YEAR}"));
+    EXPECT_EQ(till.outcomeOf(QStringLiteral("{AWAY}")), Connection::Outcome::Committed);
 }
 
 TEST_F(MainFrmTest, TheGuideOpensAtTheTopLeftOnItsFirstPage)

@@ -283,6 +283,54 @@ TEST_F(ConnectionTest, ASaveNeverWaitsForTheMarksItClears)
     EXPECT_EQ(operators(), 2);
     EXPECT_EQ(count("CommitMark", QStringLiteral("CommitMark_ID = '%1'").arg(spent)), 1);
     broken->rollbackTrans();
+
+    // Once let go, the mark goes with the next save; only that save's own mark stays.
+    db().runInTransaction([&] { db().execute(addOperator("C")); });
+    EXPECT_EQ(count("CommitMark", QStringLiteral("CommitMark_ID = '%1'").arg(spent)), 0);
+    EXPECT_EQ(count("CommitMark"), 1);
+}
+
+// A mark stays for as long as its program may ask about it, however old: a till whose line
+// stayed down for weeks still learns that its save was stored. A program that ends hands its
+// answered marks back; the mark of a save whose answer it never learned stays.
+TEST_F(ConnectionTest, AMarkStaysUntilItsProgramHasItsAnswer)
+{
+    exec("delete from CommitMark");
+    CutProxy line(TestDatabase::params(databaseName()));
+    auto till = std::make_unique<Connection>();
+    till->setParams(line.params());
+    till->setCommitMarks(true);
+    // A save stored by the server whose answer, and the look-up's, the line lost.
+    auto loseAnswer = [&](const char *name) {
+        line.cutAfter("commit");
+        line.cutAfter("select udf_CommitMarked(");
+        till->beginTrans();
+        till->execute(addOperator(name));
+        EXPECT_EQ(kindOf([&] { till->commitTrans(); }), DbException::Kind::CommitUnknown);
+        for (int i = 0; i < 500 && !line.hasCut(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(line.hasCut());
+        return till->unresolvedCommit();
+    };
+    const QString away = loseAnswer("A");
+    ASSERT_FALSE(away.isEmpty());
+    exec("update CommitMark set Mark_Time = Mark_Time - interval '400 days'");
+
+    auto other = workstation();
+    other->setCommitMarks(true);
+    other->runInTransaction([&] { other->execute(addOperator("B")); });
+    other.reset();
+    EXPECT_EQ(count("CommitMark"), 1);
+    EXPECT_EQ(till->outcomeOf(away), Connection::Outcome::Committed);
+    EXPECT_EQ(till->outcomeOf(away), Connection::Outcome::Committed);
+
+    till->runInTransaction([&] { till->execute(addOperator("C")); });
+    EXPECT_EQ(count("CommitMark", QStringLiteral("CommitMark_ID = '%1'").arg(away)), 0);
+    const QString unanswered = loseAnswer("D");
+    till->query("select 1");
+    till.reset();
+    EXPECT_EQ(scalar("select string_agg(CommitMark_ID, ',') from CommitMark").toString(), unanswered);
+    EXPECT_EQ(operators(), 4);
 }
 
 // A mark that cannot be written fails the save with its own cause, not with a bare rollback;
