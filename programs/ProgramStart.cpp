@@ -7,6 +7,7 @@
 #include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/PosApplication.h"
+#include "platform/ProgramIcon.h"
 #include "programs/ActionRegistry.h"
 
 namespace {
@@ -35,6 +36,7 @@ std::unique_ptr<TMainFrm> login()
 ProgramStart::ProgramStart(const QString &title)
 {
     PosApplication::setProgramTitle(title);
+    setProgramIcon();
     // The windows of the start sequence close before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
     registerActionOpeners();

@@ -1,6 +1,7 @@
 #include "platform/AppException.h"
 #include "platform/GuardedApplication.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramIcon.h"
 #include "platform/QtTranslations.h"
 #include "platform/UiHooks.h"
 #include "setup/WageConfigFrm.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("配置数据库"));
+    setProgramIcon();
     loadQtTranslations();
     UiHooks::setErrorReporter(&showError);
     UiHooks::setNotifier(&showNotice);

@@ -28,11 +28,16 @@ int symbologyOf(const QString &name)
     return BARCODE_CODE128;
 }
 
+// Glyphs straight from the font's character map: Qt's PDF writer names a glyph's character only
+// through that map, so a glyph the shaper substitutes (the CJK font's Latin digits beside letters,
+// ligatures such as "ffi") would print but be missing from the PDF's text. Scripts that need
+// shaping are still shaped.
 QFont fontOf(const ReportObject &object, double dotsPerMm)
 {
     QFont font(object.font);
     font.setPixelSize(qMax(1, qRound(object.size * 25.4 / 72.0 * dotsPerMm)));
     font.setBold(object.bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

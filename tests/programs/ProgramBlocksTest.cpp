@@ -14,6 +14,7 @@
 #include "masterdata/CustomerFrm.h"
 #include "masterdata/ProviderFrm.h"
 #include "platform/PasswordHash.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
 #include "programs/ProgramBlocks.h"
@@ -256,6 +257,24 @@ TEST_F(ProgramBlocksTest, LeavingTheLoginEndsEitherProgramWithoutAMainWindowOrMe
             EXPECT_TRUE(dialogs().records().empty()) << dialogs().lastText().toStdString();
             expectEnded();
         }
+    }
+}
+
+// The windows of either program carry the project's own icon, not the toolkit's.
+TEST_F(ProgramBlocksTest, EitherProgramsWindowsCarryTheProjectsIcon)
+{
+    const QImage own = programIcon().pixmap(32).toImage();
+    ASSERT_FALSE(own.isNull());
+    for (const Program &program : Programs) {
+        SCOPED_TRACE(program.name);
+        QApplication::setWindowIcon(QIcon());
+        QImage shown;
+        whenLoginShown([&shown](TLoginFrm &login) {
+            shown = login.windowIcon().pixmap(32).toImage();
+            login.close();
+        });
+        EXPECT_EQ(program.run(), 0);
+        EXPECT_TRUE(shown == own) << "the login window does not carry the project's icon";
     }
 }
 

@@ -111,8 +111,9 @@ TEST_F(BillTest, PurchaseReceiptPreviewShowsTheDocumentAsABill)
     if (!ReportFixture::havePdfToText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     QString text = ReportFixture::pdfText(pdf);
-    for (const QString &expected : {QStringLiteral("维尔马超市采购入库单"), QStringLiteral("可口可乐"),
-                                    QStringLiteral("雪碧'[特价]"), QStringLiteral("17.50"), QStringLiteral("制单：张三")})
+    for (const QString &expected : {QStringLiteral("维尔马超市采购入库单"), QStringLiteral("单号：GS0001"),
+                                    QStringLiteral("可口可乐"), QStringLiteral("雪碧'[特价]"), QStringLiteral("17.50"),
+                                    QStringLiteral("制单：张三")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     text.remove(QLatin1Char(' '));
     EXPECT_TRUE(text.contains(QStringLiteral("余额：零零零壹零贰肆伍零"))) << text.toStdString();

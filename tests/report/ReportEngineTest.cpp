@@ -243,6 +243,50 @@ TEST(ReportRendering, PdfShowsChineseTextAndBarcodeCaption)
     EXPECT_EQ(text.count(QStringLiteral("6901234")), 2) << text.toStdString();
 }
 
+// Whatever its letters, digits and ideographs, a text reaches the PDF's text whole: searchable
+// and copyable as printed, in text objects and barcode captions alike.
+TEST(ReportRendering, PdfTextHoldsEveryCharacterOfEveryText)
+{
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QStringList cases{
+        QStringLiteral("单号：XFA26121400010"),     // Chinese, letters and digits
+        QStringLiteral("XFA26121400010"),
+        QStringLiteral("雪碧 Sprite 330ml×24"),
+        QStringLiteral("2024-03-05 合计：24.50元"),
+        QStringLiteral("26121400010"),              // digits only
+        QStringLiteral("69012345678901234567890123456789"),
+        QStringLiteral("ABCDEFGHIJ"),               // letters only
+        QStringLiteral("Office Coffee Waffle"),
+    };
+    auto rows = std::make_shared<Recordset>();
+    rows->addField(QStringLiteral("Text"), FieldType::String);
+    for (const QString &text : cases)
+        rows->loadRow({text});
+    rows->first();
+    QTemporaryDir dir;
+    Report report;
+    report.layout() = ReportLayout::fromJson(QStringLiteral(R"({
+      "format": "VelmarReport", "version": 1,
+      "page": { "width": 210, "height": 297, "left": 10, "top": 10, "right": 10, "bottom": 10 },
+      "bands": [
+        { "type": "detailData", "dataset": "Detail", "height": 8, "objects": [
+            { "type": "text", "width": 190, "height": 8, "text": "[Detail.Text]", "size": 10 } ] },
+        { "type": "summary", "height": 20, "objects": [
+            { "type": "barcode", "width": 80, "height": 20, "text": "XF2612A", "symbology": "code39" } ] } ] })")
+                                                 .toUtf8(),
+                                             QStringLiteral("fixture"));
+    report.registerDataset(QStringLiteral("Detail"), rows);
+    const QString pdf = dir.filePath(QStringLiteral("texts.pdf"));
+    report.exportToPdf(pdf);
+
+    QStringList lines;
+    for (const QString &line : ReportFixture::pdfText(pdf).split(QLatin1Char('\n')))
+        lines << line.trimmed();
+    for (const QString &expected : cases + QStringList{QStringLiteral("XF2612A")})
+        EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << lines.join('\n').toStdString();
+}
+
 TEST(ReportRendering, PdfToAnUnwritablePathGivesAnError)
 {
     Report report;

@@ -1,0 +1,13 @@
+#include "platform/ProgramIcon.h"
+
+#include <QApplication>
+
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/icons/velmar.png"));
+}
+
+void setProgramIcon()
+{
+    QApplication::setWindowIcon(programIcon());
+}
