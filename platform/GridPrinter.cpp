@@ -33,7 +33,11 @@ void GridPrinter::paint(QPrinter *printer)
     // Screen widths scaled to the printer, never narrower than the bold caption or the footer
     // sum printed in them; shrunk to the page width when asked.
     const double screenToPrinter = printer->resolution() / 96.0;
-    QFont plain = painter.font();
+    // Unshaped glyphs, so that every printed character reaches a PDF's text (see the report
+    // engine's fonts).
+    QFont base = painter.font();
+    base.setStyleStrategy(QFont::PreferNoShaping);
+    QFont plain = base;
     plain.setPointSizeF(9);
     QFont bold = plain;
     bold.setBold(true);
@@ -55,7 +59,7 @@ void GridPrinter::paint(QPrinter *printer)
     for (double width : natural)
         widths << int(width * scale);
 
-    QFont cellFont = painter.font();
+    QFont cellFont = base;
     cellFont.setPointSizeF(9 * std::max(scale, 0.5));
     QFont headerFont = cellFont;
     headerFont.setPointSize(12);

@@ -310,6 +310,9 @@ TEST_F(GridRoutinesTest, PrintPreviewShowsCompanyNameDirectlyFollowedByTitle)
     build(grid, materials());
     PublicObj->AddFooterSum(&grid, "Retail_Price");
 
+    // A Chinese desktop's own font, whose Latin digits the shaper swaps beside letters.
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(QFont("Noto Sans CJK SC"));
     GridPrinter printer(grid);
     printer.setPageHeader(PublicObj->CompanyName + "商品清单");
     printer.setShowFooters(true);
@@ -324,7 +327,10 @@ TEST_F(GridRoutinesTest, PrintPreviewShowsCompanyNameDirectlyFollowedByTitle)
         EXPECT_TRUE(printed.contains("好又多超市商品清单")) << printed.toStdString();
         EXPECT_TRUE(printed.contains("14.75"));
         EXPECT_TRUE(printed.contains("香蕉"));
+        // Digits beside letters are searchable too.
+        EXPECT_TRUE(printed.contains("M03")) << printed.toStdString();
     }
+    QApplication::setFont(desktop);
 
     bool previewShown = false;
     QTimer::singleShot(0, [&] {
