@@ -111,7 +111,8 @@ void TBackupFrm::atRestoreExecute()
     if (IsLiveDataFile(fileName))
         throw AppException(QStringLiteral("此文件不是数据库备份文件！"));
     const DatabasePair pair = DatabasePair::ofDataFile(fileName);
-    pair.verify();
+    // A pair the restore would refuse is refused before the user is asked to replace the data.
+    DatabaseTools::checkRestorable(pair);
     if (!Dialogs::ask(QStringLiteral("恢复数据将用备份文件中的数据替换当前数据库中的全部数据，是否继续？"),
                       QStringLiteral("确认"), this))
         return;

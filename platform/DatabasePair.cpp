@@ -171,16 +171,21 @@ QString lastLines(const QByteArray &output)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
+enum class ToolOutput { Discard, Read };
+
 // Runs a tool to its end without blocking the painting of the windows (user input waits), and
 // raises `failure` with the tool's own last words unless it ended normally with status 0.
-void runTool(const QString &name, const QStringList &arguments, const ConnectionParams &db, const QString &failure)
+// Returns what the tool wrote on its standard output when `output` asks for it.
+QByteArray runTool(const QString &name, const QStringList &arguments, const ConnectionParams &db, const QString &failure,
+                   ToolOutput output = ToolOutput::Discard)
 {
     QProcess process;
     process.setProgram(toolPath(name));
     process.setArguments(arguments);
     process.setProcessEnvironment(toolEnvironment(db));
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (output == ToolOutput::Discard)
+        process.setStandardOutputFile(QProcess::nullDevice());
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
@@ -197,12 +202,47 @@ void runTool(const QString &name, const QStringList &arguments, const Connection
         throw AppException(failure + QStringLiteral("：")
                            + (said.isEmpty() ? name + QStringLiteral("异常结束") : ErrorText::explained(said)));
     }
+    return output == ToolOutput::Read ? process.readAllStandardOutput() : QByteArray();
+}
+
+QString unreadableArchive(const QString &shownData)
+{
+    return QStringLiteral("数据库文件") + shownData + QStringLiteral("已损坏，不能使用");
 }
 
 void checkArchiveReadable(const QString &archive, const QString &shownData, const ConnectionParams &db)
 {
     runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), QFileInfo(archive).absoluteFilePath()}, db,
-            QStringLiteral("数据库文件") + shownData + QStringLiteral("已损坏，不能使用"));
+            unreadableArchive(shownData));
+}
+
+// The rows of table SchemaStamp in the archive, read without restoring anything: pg_restore
+// writes that table's data alone as a script, its rows in one COPY block. An archive older than
+// the stamp has no such block. Reading it reads the archive's table of contents, so an archive
+// the tool cannot read fails here.
+QStringList archivedStamps(const QString &archive)
+{
+    const QByteArray script = runTool(QStringLiteral("pg_restore"),
+                                      {QStringLiteral("--data-only"), QStringLiteral("--table=schemastamp"),
+                                       QStringLiteral("--file=-"), QFileInfo(archive).absoluteFilePath()},
+                                      {}, unreadableArchive(archive), ToolOutput::Read);
+    const QList<QByteArray> lines = script.split('\n');
+    auto line = std::find_if(lines.begin(), lines.end(),
+                             [](const QByteArray &text) { return text.startsWith("COPY public.schemastamp "); });
+    QStringList stamps;
+    if (line == lines.end())
+        return stamps;
+    for (++line; line != lines.end() && *line != "\\."; ++line)
+        stamps << QString::fromUtf8(*line);
+    return stamps;
+}
+
+// An archive of another version is never restored; the database in use stays as it was.
+QString otherVersionRefusal(const DatabasePair &pair)
+{
+    return QStringLiteral("未恢复数据：")
+        + SchemaStamp::otherVersion(QStringLiteral("数据库文件") + pair.dataFile() + QStringLiteral("中的数据库"))
+        + QStringLiteral("它只能用建立它的那一版程序恢复。当前使用的数据库未作任何更改。");
 }
 
 // ---------------------------------------------------------------- files
@@ -412,17 +452,16 @@ void swapIn(Connection &maint, const QString &restored, const QString &target)
     dropQuietly(maint, replaced);
 }
 
-// An archive made by another version is refused before it replaces anything.
-void checkRestoredVersion(const ConnectionParams &db, const QString &restored, const DatabasePair &pair,
-                          const QString &failure)
+// The archive's stamp was read before; the copy made from it must carry this version's too
+// before it replaces anything.
+void checkRestoredVersion(const ConnectionParams &db, const QString &restored, const DatabasePair &pair)
 {
     ConnectionParams params = db;
     params.database = restored;
     Connection copy;
     copy.setParams(params);
     if (!SchemaStamp::isCurrent(copy))
-        throw AppException(failure + QStringLiteral("：")
-                           + SchemaStamp::refusal(QStringLiteral("数据库文件") + pair.dataFile() + QStringLiteral("中的数据库")));
+        throw OtherVersionPair(otherVersionRefusal(pair));
 }
 
 // Restores the pair into a new database `restored` and swaps it in; nothing is left of it
@@ -440,7 +479,7 @@ void restoreAndSwap(Connection &maint, const ConnectionParams &db, const Databas
                  QStringLiteral("--no-password"), QStringLiteral("--dbname=") + restored,
                  QFileInfo(pair.dataFile()).absoluteFilePath()},
                 into, failure);
-        checkRestoredVersion(db, restored, pair, failure);
+        checkRestoredVersion(db, restored, pair);
         report(QStringLiteral("正在替换数据库……"));
         swapIn(maint, restored, db.database);
     } catch (...) {
@@ -582,13 +621,20 @@ void backup(const ConnectionParams &db, const DatabasePair &pair, const Progress
     writePair(maint, db, db.database, pair, reporter(progress), failure);
 }
 
+void checkRestorable(const DatabasePair &pair)
+{
+    pair.verify();
+    if (!SchemaStamp::isCurrent(archivedStamps(pair.dataFile())))
+        throw OtherVersionPair(otherVersionRefusal(pair));
+}
+
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
 {
     const ProgressReport report = reporter(progress);
     const QString failure = QStringLiteral("恢复数据失败，数据库未作更改");
     report(QStringLiteral("正在检查备份文件……"));
-    pair.verify();
-    checkArchiveReadable(pair.dataFile(), pair.dataFile(), db);
+    // Before the database is closed to the tills: a pair it would refuse later costs them nothing.
+    checkRestorable(pair);
     Connection maint;
     const QString restored = scratchName(db.database, QStringLiteral("restoring"));
     try {

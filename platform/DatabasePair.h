@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppException.h"
 #include "platform/Connection.h"
 
 #include <QString>
@@ -47,6 +48,14 @@ private:
     QString m_logFile;
 };
 
+// A pair whose archive was made by another version of the programs (platform/SchemaStamp.h),
+// refused before anything changed. Its message speaks of a restore; an attach tells its own.
+class OtherVersionPair : public AppException
+{
+public:
+    using AppException::AppException;
+};
+
 // Text of the step that long work is at; the window shows it.
 using ProgressReport = std::function<void(const QString &)>;
 
@@ -61,15 +70,20 @@ namespace DatabaseTools {
 // pg_dump reads one consistent snapshot while other sessions go on working.
 void backup(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
+// Raises AppException unless a restore can take the pair: a missing or damaged file
+// (DatabasePair::verify), an archive the restore tool cannot read, or OtherVersionPair for an
+// archive of another version, whose stamp is read from the archive alone, without restoring it.
+void checkRestorable(const DatabasePair &pair);
+
 // Restore and detach refuse while another restore or detach of the same database is at work.
 //
-// Verifies the pair before anything changes, restores it into a new database under a temporary
-// name and, only when that succeeded, swaps it in for the database in one transaction. The
-// database is closed to new sessions and its sessions are ended for the whole run (allowed
-// again after a failure), so nothing is stored into it that the swap would take away.
+// Checks the pair (checkRestorable) before anything changes, restores it into a new database
+// under a temporary name and, only when that succeeded, swaps it in for the database in one
+// transaction. The database is closed to new sessions and its sessions are ended for the whole
+// run (allowed again after a failure), so nothing is stored into it that the swap would take away.
 // A database that does not exist yet is simply made from the pair (attach), and the pair's
-// manifest then names it ("attached=<oid>"). A pair of another version (platform/SchemaStamp.h)
-// is refused before it replaces anything. Any failure leaves the database as it was.
+// manifest then names it ("attached=<oid>"). The restored copy must carry this version's stamp
+// too before it replaces anything. Any failure leaves the database as it was.
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
 
 // Whether the pair holds data that writing `db` into it would lose: its files are there and

@@ -3,6 +3,7 @@
 #include "platform/AppException.h"
 #include "platform/BusyWork.h"
 #include "platform/DatabasePair.h"
+#include "platform/SchemaStamp.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
 #include "platform/UiHooks.h"
@@ -122,18 +123,21 @@ void TWageConfigFrm::openServer(const QString &name)
 }
 
 // The test query, under a statement time-out of 5 seconds (connecting waits 5 seconds too).
-bool TWageConfigFrm::testDatabase(const QString &name, QString *failure) const
+// The version comes first: a database of another version may well answer the query.
+TWageConfigFrm::DatabaseState TWageConfigFrm::testDatabase(const QString &name, QString *failure) const
 {
     try {
         Connection qryTest;
         qryTest.setParams(shopDatabase(name));
         qryTest.open();
         qryTest.execute(QStringLiteral("set statement_timeout = 5000"));
+        if (!SchemaStamp::isCurrent(qryTest))
+            return DatabaseState::OtherVersion;
         qryTest.query(QStringLiteral("select * from Company"));
-        return true;
+        return DatabaseState::Usable;
     } catch (const DbException &error) {
         *failure = error.message();
-        return false;
+        return DatabaseState::Unusable;
     }
 }
 
@@ -152,7 +156,8 @@ void TWageConfigFrm::btnConnectClick()
     // never attached while the shop's data waits under another name.
     DatabaseTools::recoverInterrupted(shopDatabase(name), DatabasePair::shopFiles());
     QString failure;
-    if (!testDatabase(name, &failure)) {
+    const DatabaseState state = testDatabase(name, &failure);
+    if (state == DatabaseState::Unusable) {
         if (!local)
             throw AppException(QStringLiteral("数据库服务器") + name + QStringLiteral("未配置好！"));
         // Only a database the server does not have is attached; an existing one is never replaced.
@@ -162,7 +167,21 @@ void TWageConfigFrm::btnConnectClick()
     }
     // Success is told only once the name is stored.
     WriteServerName(name);
+    // The server is the shop's, but the programs will not log in to its database.
+    if (state == DatabaseState::OtherVersion)
+        throw AppException(connectedToOtherVersion(name, local));
     UiHooks::notify(Success, this);
+}
+
+QString TWageConfigFrm::connectedToOtherVersion(const QString &name, bool local) const
+{
+    const QString database = shopDatabase(name).database;
+    const QString detach = local ? QStringLiteral("按“断开”把它保存到本工具目录中的数据库文件velmarERP_Data.MDF里，并从服务器上移除")
+                                 : QStringLiteral("在数据库服务器所在的计算机上用本工具按“断开”把它保存到数据库文件里，并从服务器上移除");
+    return QStringLiteral("已连接到数据库服务器") + name + QStringLiteral("，但")
+        + SchemaStamp::otherVersion(QStringLiteral("其中的数据库") + database)
+        + QStringLiteral("请继续使用建立它的那一版程序；或者") + detach
+        + QStringLiteral("，再用“./velmar.sh resetdb”建立新的数据库。");
 }
 
 void TWageConfigFrm::attach(const QString &name)
@@ -172,10 +191,18 @@ void TWageConfigFrm::attach(const QString &name)
         throw AppException(QStringLiteral("找不到数据库文件velmarERP_Data.MDF，无法自动配置数据库！"));
     if (!QFile::exists(files.logFile()))
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！"));
-    runLongWork([this, &name, &files] {
-        DatabaseTools::restore(shopDatabase(name), files,
-                               [this](const QString &text) { lblProgress->setText(text); });
-    });
+    try {
+        runLongWork([this, &name, &files] {
+            DatabaseTools::restore(shopDatabase(name), files,
+                                   [this](const QString &text) { lblProgress->setText(text); });
+        });
+    } catch (const OtherVersionPair &) {
+        // Said as 连接 did it: no database was there, and none was made.
+        throw AppException(QStringLiteral("连接数据库失败，未建立数据库") + shopDatabase(name).database + QStringLiteral("：")
+                           + SchemaStamp::otherVersion(QStringLiteral("数据库文件") + files.dataFile() + QStringLiteral("中的数据库"))
+                           + QStringLiteral("请用建立它的那一版程序连接；或者用“./velmar.sh resetdb”建立新的空数据库"
+                                            "（这两个数据库文件不会被改动）。"));
+    }
 }
 
 void TWageConfigFrm::btnDisconnectClick()

@@ -39,10 +39,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What the test query found: the shop's database, one of another version, or none usable.
+    enum class DatabaseState { Usable, OtherVersion, Unusable };
+
     void FormCreate();
     void FormClose();
     void openServer(const QString &name);
-    bool testDatabase(const QString &name, QString *failure) const;
+    DatabaseState testDatabase(const QString &name, QString *failure) const;
+    QString connectedToOtherVersion(const QString &name, bool local) const;
     bool databaseExists(const QString &name);
     void attach(const QString &name);
     ConnectionParams shopDatabase(const QString &name) const;

@@ -306,23 +306,25 @@ TEST_F(BackupTest, AnExistingBackupIsReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(BackupTest, AFailingRestoreToolLeavesTheDatabaseAsItWasAndUsable)
 {
+    // Reading the archive (its list, its stamp) works; restoring it fails.
+    const std::string readsArchive = "case $1 in --list|--data-only) exec \"$REAL\" \"$@\";; esac\n";
     backup(backupFile("good.MDF"));
     exec("insert into Company(Company_Name) values('现在的数据')");
     const QString before = contents();
     const struct
     {
         const char *what;
-        const char *script;
+        std::string script;
         QString said;
     } cases[] = {
-        {"fails at once", "[ \"$1\" = --list ] && exec \"$REAL\" \"$@\"\necho 'pg_restore: error: disk full' >&2\nexit 1\n",
+        {"fails at once", readsArchive + "echo 'pg_restore: error: disk full' >&2\nexit 1\n",
          QStringLiteral("：pg_restore: error: disk full")},
-        {"killed after restoring", "[ \"$1\" = --list ] && exec \"$REAL\" \"$@\"\n\"$REAL\" \"$@\"\nkill -9 $$\n",
+        {"killed after restoring", readsArchive + "\"$REAL\" \"$@\"\nkill -9 $$\n",
          QStringLiteral("：pg_restore异常结束")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        replaceTool("pg_restore", QString::fromLatin1(c.script));
+        replaceTool("pg_restore", QString::fromStdString(c.script));
         dialogs().clear();
         restore(backupFile("good.MDF"));
         EXPECT_EQ(dialogs().lastText(), QStringLiteral("恢复数据失败，数据库未作更改") + c.said);
@@ -488,7 +490,9 @@ TEST_F(BackupTest, BackupsAndDetachedPairsAreTheirOwnersAlone)
 }
 
 // A backup of a database made from another db/ restored as it was, and the shop's saves failed
-// without a cause. It is refused before it replaces anything.
+// without a cause. It is refused from the archive's own stamp, before the user is asked to
+// replace the data and before the tills are shut out, with nothing advised that would delete the
+// shop's data in use.
 TEST_F(BackupTest, ABackupOfAnotherVersionIsRefusedAndTheDatabaseStays)
 {
     const QString previous = TestDatabase::createOfPreviousVersion();
@@ -499,6 +503,7 @@ TEST_F(BackupTest, ABackupOfAnotherVersionIsRefusedAndTheDatabaseStays)
         const char *sql;
     } cases[] = {
         {"another stamp", TestDatabase::create(), "update SchemaStamp set Stamp = repeat('0', 64)"},
+        {"no stamp", TestDatabase::create(), "delete from SchemaStamp"},
         {"older than the stamp", TestDatabase::create(), "drop table SchemaStamp"},
         {"the previous version", previous, nullptr},
     };
@@ -516,17 +521,67 @@ TEST_F(BackupTest, ABackupOfAnotherVersionIsRefusedAndTheDatabaseStays)
         const QString file = backupFile(QString::fromLatin1(c.what) + QStringLiteral(".MDF"));
         DatabaseTools::backup(TestDatabase::params(c.database), DatabasePair::ofDataFile(file));
         TestDatabase::drop(c.database);
+        const QString refusal = QStringLiteral("未恢复数据：数据库文件") + file
+            + QStringLiteral("中的数据库是由另一版本的程序建立的，本版本的程序不使用它，也不会升级它。"
+                             "它只能用建立它的那一版程序恢复。当前使用的数据库未作任何更改。");
 
+        // The dialog refuses it at once: no question, one box.
         dialogs().clear();
-        restore(file);
-        const QString said = dialogs().lastText();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("恢复数据失败，数据库未作更改：数据库文件") + file
-                                    + QStringLiteral("中的数据库是由另一版本的程序建立的")))
-            << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("./velmar.sh resetdb"))) << said.toStdString();
-        EXPECT_FALSE(dialogs().shown(RestoreDone));
+        dialogs().answerFile(file);
+        run(&TBackupFrm::atRestoreExecute);
+        EXPECT_EQ(dialogs().texts(), QStringList{refusal});
+        EXPECT_FALSE(dialogs().lastText().contains(QStringLiteral("resetdb")));
+
+        // The restore itself, at every step it reports: the database still open to the tills, a
+        // till still storing, no copy made.
+        QStringList steps;
+        bool closedMeanwhile = false;
+        bool copyMeanwhile = false;
+        int storedMeanwhile = 0;
+        const auto watch = [&](const QString &step) {
+            steps << step;
+            closedMeanwhile = closedMeanwhile || !databaseAcceptsConnections();
+            copyMeanwhile = copyMeanwhile || scratchDatabases() > 0;
+            session()->execute(QStringLiteral("insert into Unit(Unit_Name) values('恢复前的货')"));
+            ++storedMeanwhile;
+        };
+        try {
+            DatabaseTools::restore(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(file), watch);
+            ADD_FAILURE() << "restored";
+        } catch (const OtherVersionPair &error) {
+            EXPECT_EQ(error.message(), refusal);
+        }
+        EXPECT_EQ(steps, QStringList{QStringLiteral("正在检查备份文件……")});
+        EXPECT_FALSE(closedMeanwhile);
+        EXPECT_FALSE(copyMeanwhile);
+        EXPECT_EQ(read(QStringLiteral("select count(*) from Unit where Unit_Name = '恢复前的货'")).toInt(), storedMeanwhile);
+        exec("delete from Unit where Unit_Name = '恢复前的货'");
+
         EXPECT_EQ(contents(), before);
         EXPECT_TRUE(databaseAcceptsConnections());
         EXPECT_EQ(scratchDatabases(), 0);
     }
+}
+
+// Should the archive's stamp read right and its data not, the restored copy is checked too, and
+// it never replaces the database in use.
+TEST_F(BackupTest, ACopyOfAnotherVersionIsNeverSwappedInWhateverTheArchiveSaid)
+{
+    backup(backupFile("old.MDF"));
+    ASSERT_EQ(dialogs().lastText(), BackupDone);
+    exec("insert into Company(Company_Name) values('现在的数据')");
+    const QString before = contents();
+    // The restore writes another stamp into the copy it makes.
+    replaceTool("pg_restore", "case \"$*\" in *--dbname=*) \"$REAL\" \"$@\" || exit $?\n"
+                              "  for a; do case $a in --dbname=*) db=${a#--dbname=};; esac; done\n"
+                              "  PGDATABASE=$db /usr/lib/postgresql/15/bin/psql -qc \"update SchemaStamp set Stamp = repeat('0', 64)\";;\n"
+                              "*) exec \"$REAL\" \"$@\";; esac\n");
+    dialogs().clear();
+    restore(backupFile("old.MDF"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("未恢复数据：数据库文件") + backupFile("old.MDF")
+                                        + QStringLiteral("中的数据库是由另一版本的程序建立的，本版本的程序不使用它，也不会升级它。"
+                                                         "它只能用建立它的那一版程序恢复。当前使用的数据库未作任何更改。"));
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(databaseAcceptsConnections());
+    EXPECT_EQ(scratchDatabases(), 0);
 }

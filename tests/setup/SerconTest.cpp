@@ -682,7 +682,7 @@ using OtherVersionTest = InterruptedWorkTest;
 } // namespace
 
 // Files of another version attached as the shop's database, whose saves then failed: both the
-// script and 连接 refuse them and make nothing.
+// script and 连接 refuse them and make nothing. 连接 says so as what it did, not as a restore.
 TEST_F(OtherVersionTest, FilesOfAnotherVersionAreNeverAttached)
 {
     admin(QStringLiteral("drop database %1 with (force)").arg(Sql::identifier(databaseName())));
@@ -696,13 +696,60 @@ TEST_F(OtherVersionTest, FilesOfAnotherVersionAreNeverAttached)
             SCOPED_TRACE(std::string(version.what) + ", " + toolName(tool));
             EXPECT_FALSE(setUpAgain(tool));
             if (tool == Tool::Connect)
-                EXPECT_TRUE(dialogs().lastText().contains(QStringLiteral("velmarERP_Data.MDF中的数据库是由另一版本的程序建立的")))
-                    << dialogs().lastText().toStdString();
+                EXPECT_EQ(dialogs().texts(),
+                          QStringList{QStringLiteral("连接数据库失败，未建立数据库") + databaseName() + QStringLiteral("：数据库文件")
+                                      + toolFile(PairFiles[0])
+                                      + QStringLiteral("中的数据库是由另一版本的程序建立的，本版本的程序不使用它，也不会升级它。"
+                                                       "请用建立它的那一版程序连接；或者用“./velmar.sh resetdb”建立新的空数据库"
+                                                       "（这两个数据库文件不会被改动）。")});
             else
                 EXPECT_TRUE(scriptOutput().contains(QStringLiteral("was made by another version of VelmarPOS")));
             EXPECT_FALSE(exists(databaseName()));
             EXPECT_EQ(databasesNamedAfterTheShop(), QStringList());
         }
+    }
+}
+
+// A database of another version on the server was reported "连接数据库成功！", though neither
+// program logs in to it. 连接 records the server and says what the database is and what can be
+// done; 断开 still writes it into the files beside the tool and takes it off the server.
+TEST_F(OtherVersionTest, ConnectingToADatabaseOfAnotherVersionSaysSoAndItCanBeDetached)
+{
+    for (const OtherVersion &version : OtherVersions) {
+        const QString database = databaseOf(version);
+        if (database.isEmpty())
+            continue;
+        Settings::setValue(Settings::DatabaseKey, database);
+        const struct
+        {
+            QString serverName;
+            QString whatCanBeDone;
+        } servers[] = {
+            {localName(), QStringLiteral("请继续使用建立它的那一版程序；或者按“断开”把它保存到本工具目录中的数据库文件"
+                                         "velmarERP_Data.MDF里，并从服务器上移除，再用“./velmar.sh resetdb”建立新的数据库。")},
+            {QStringLiteral("LOCALHOST\\") + port(),
+             QStringLiteral("请继续使用建立它的那一版程序；或者在数据库服务器所在的计算机上用本工具按“断开”把它保存到数据库文件里，"
+                            "并从服务器上移除，再用“./velmar.sh resetdb”建立新的数据库。")},
+        };
+        for (const auto &server : servers) {
+            SCOPED_TRACE(std::string(version.what) + ", " + server.serverName.toStdString());
+            dialogs().clear();
+            press(&TWageConfigFrm::btnConnectClick, server.serverName);
+            EXPECT_EQ(dialogs().texts(),
+                      QStringList{QStringLiteral("已连接到数据库服务器") + server.serverName + QStringLiteral("，但其中的数据库")
+                                  + database + QStringLiteral("是由另一版本的程序建立的，本版本的程序不使用它，也不会升级它。")
+                                  + server.whatCanBeDone});
+            EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), server.serverName);
+        }
+
+        for (const QString &file : PairFiles)
+            QFile::remove(toolFile(file));
+        dialogs().clear();
+        press(&TWageConfigFrm::btnDisconnectClick, localName());
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("已断开与数据库的连接！")});
+        EXPECT_FALSE(exists(database));
+        EXPECT_NO_THROW(DatabasePair(toolFile(PairFiles[0]), toolFile(PairFiles[1])).verify());
+        TestDatabase::drop(database);
     }
 }
 
