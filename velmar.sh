@@ -305,7 +305,8 @@ ensure_role() {
     } | psql_admin -v user="$DB_USER"
 }
 
-db_files() { printf '%s\n' db/*.sql | LC_ALL=C sort | grep -v '^db/\*\.sql$' || true; }
+# The schema files, by the rule the build and the tests share (db/stamp.sh).
+db_files() { bash db/stamp.sh files db; }
 
 database_exists() {
     [[ $(psql_admin -tA -v db="$1" <<<"select 1 from pg_database where datname = :'db'") == 1 ]]
@@ -322,14 +323,8 @@ EOF
 }
 
 # The stamp of db/ that every database made from it carries (table SchemaStamp) and the programs
-# expect: SHA-256 over one line "<SHA-256 of the file>  <file name>" per file in the order of
-# db_files. CMakeLists.txt computes the same and compiles it into the programs.
-db_stamp() {
-    local f
-    db_files | while IFS= read -r f; do
-        printf '%s  %s\n' "$(sha256sum < "$f" | cut -d' ' -f1)" "${f##*/}"
-    done | sha256sum | cut -d' ' -f1
-}
+# expect, by the same rule.
+db_stamp() { bash db/stamp.sh stamp db; }
 
 # The stamp database $1 carries; empty for a database older than the stamp.
 database_stamp() {

@@ -22,11 +22,13 @@ QString env(const char *name, const char *fallback)
     return value.isEmpty() ? QString::fromLatin1(fallback) : QString::fromLocal8Bit(value);
 }
 
+// The schema files as the build listed them (db/stamp.sh), so that the template carries the
+// stamp of what it was made from.
 QStringList sqlFiles()
 {
-    QDir dir(QStringLiteral(VELMAR_DB_DIR));
+    const QDir dir(QStringLiteral(VELMAR_DB_DIR));
     QStringList files;
-    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+    for (const QString &name : QStringLiteral(VELMAR_DB_FILES).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         files << dir.filePath(name);
     return files;
 }
