@@ -373,11 +373,25 @@ leftover_pair_files() {
         -regex '.*/velmarERP_(Data\.MDF|Log\.LDF)\.part-[0-9a-f]{16}' -print0
 }
 
-recover_database() {
-    local out status=0 undecided leftovers=()
-    # Listed before the lock: once it was free, these belong to work that has ended, as work
-    # that starts later makes files of new names.
+# A detach or attach of any database holds a shared lock (flock) on the program folder for as
+# long as it writes there (FolderLock in platform/DatabasePair.cpp), so the files are removed only
+# while nobody holds it. Listed first: files of work that starts meanwhile get new names.
+remove_leftover_pair_files() {
+    local leftovers=() fd
     mapfile -d '' -t leftovers < <(leftover_pair_files)
+    (( ${#leftovers[@]} > 0 )) || return 0
+    exec {fd}<"$PROGRAM_DIR"
+    if flock -n "$fd"; then
+        rm -f -- "${leftovers[@]}"
+        log "removed the scratch files a detach cut short left in $PROGRAM_DIR: ${leftovers[*]##*/}"
+    else
+        log "a detach or attach into $PROGRAM_DIR is at work; the scratch files there are left as they are"
+    fi
+    exec {fd}<&-
+}
+
+recover_database() {
+    local out status=0 undecided
     out=$(psql_admin -tA -v db="$DB_NAME" -v lock="$WORK_LOCK_CLASS" 2>&1 <<'EOF'
 select pg_try_advisory_lock(:lock, hashtext(:'db')) as free \gset
 \if :free
@@ -424,9 +438,8 @@ EOF
     if grep -qx 'velmar-busy' <<<"$out"; then
         database_exists "$DB_NAME" || die "a restore or detach of $DB_NAME is at work; run this again when it has finished"
         log "a restore or detach of $DB_NAME is at work; its database is left as it is"
-    elif (( ${#leftovers[@]} > 0 )); then
-        rm -f -- "${leftovers[@]}"
-        log "removed the scratch files a detach cut short left in $PROGRAM_DIR: ${leftovers[*]##*/}"
+    else
+        remove_leftover_pair_files
     fi
 }
 
