@@ -47,6 +47,20 @@ QString lockKey(const QString &name)
     return QStringLiteral("(hashtext(%1))").arg(Sql::quoted(name));
 }
 
+// Runs `work` holding the lock of `name`: `kind` "" exclusive, "_shared" shared.
+void whileLocked(Connection &admin, const QString &kind, const QString &name, const std::function<void()> &work)
+{
+    const QString unlock = QStringLiteral("select pg_advisory_unlock%1%2").arg(kind, lockKey(name));
+    admin.execute(QStringLiteral("select pg_advisory_lock%1%2").arg(kind, lockKey(name)));
+    try {
+        work();
+    } catch (...) {
+        admin.execute(unlock);
+        throw;
+    }
+    admin.execute(unlock);
+}
+
 bool databaseExists(Connection &admin, const QString &name)
 {
     return !admin.query(QStringLiteral("select 1 from pg_database where datname = '%1'").arg(name))->isEmpty();
@@ -119,19 +133,15 @@ QString copyIfThere(Connection &admin, const QString &tmpl)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("pos_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    admin.execute(QStringLiteral("select pg_advisory_lock_shared") + lockKey(tmpl));
-    try {
-        const bool there = databaseExists(admin, tmpl);
+    bool there = false;
+    whileLocked(admin, QStringLiteral("_shared"), tmpl, [&] {
+        there = databaseExists(admin, tmpl);
         if (there) {
             admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
             admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));
         }
-        admin.execute(QStringLiteral("select pg_advisory_unlock_shared") + lockKey(tmpl));
-        return there ? name : QString();
-    } catch (...) {
-        admin.execute(QStringLiteral("select pg_advisory_unlock_shared") + lockKey(tmpl));
-        throw;
-    }
+    });
+    return there ? name : QString();
 }
 
 // A copy of the template `tmpl`, which `build` makes when it is missing.
@@ -173,15 +183,10 @@ QString versionedName(const QString &prefix, const QStringList &extraFiles)
 
 void buildOnce(Connection &admin, const QString &name, const std::function<void()> &build)
 {
-    admin.execute(QStringLiteral("select pg_advisory_lock") + lockKey(name));
-    try {
+    whileLocked(admin, QString(), name, [&] {
         if (!databaseExists(admin, name))
             build();
-    } catch (...) {
-        admin.execute(QStringLiteral("select pg_advisory_unlock") + lockKey(name));
-        throw;
-    }
-    admin.execute(QStringLiteral("select pg_advisory_unlock") + lockKey(name));
+    });
 }
 
 void dropOtherVersions(Connection &admin, const QString &prefix, const QStringList &kept)
