@@ -305,7 +305,8 @@ ensure_role() {
     } | psql_admin -v user="$DB_USER"
 }
 
-db_files() { printf '%s\n' db/*.sql | LC_ALL=C sort | grep -v '^db/\*\.sql$' || true; }
+# The schema files, by the rule the build and the tests share (db/stamp.sh).
+db_files() { bash db/stamp.sh files db; }
 
 database_exists() {
     [[ $(psql_admin -tA -v db="$1" <<<"select 1 from pg_database where datname = :'db'") == 1 ]]
@@ -322,14 +323,8 @@ EOF
 }
 
 # The stamp of db/ that every database made from it carries (table SchemaStamp) and the programs
-# expect: SHA-256 over one line "<SHA-256 of the file>  <file name>" per file in the order of
-# db_files. CMakeLists.txt computes the same and compiles it into the programs.
-db_stamp() {
-    local f
-    db_files | while IFS= read -r f; do
-        printf '%s  %s\n' "$(sha256sum < "$f" | cut -d' ' -f1)" "${f##*/}"
-    done | sha256sum | cut -d' ' -f1
-}
+# expect, by the same rule.
+db_stamp() { bash db/stamp.sh stamp db; }
 
 # The stamp database $1 carries; empty for a database older than the stamp.
 database_stamp() {
@@ -378,11 +373,25 @@ leftover_pair_files() {
         -regex '.*/velmarERP_(Data\.MDF|Log\.LDF)\.part-[0-9a-f]{16}' -print0
 }
 
-recover_database() {
-    local out status=0 undecided leftovers=()
-    # Listed before the lock: once it was free, these belong to work that has ended, as work
-    # that starts later makes files of new names.
+# A detach or attach of any database holds a shared lock (flock) on the program folder for as
+# long as it writes there (FolderLock in platform/DatabasePair.cpp), so the files are removed only
+# while nobody holds it. Listed first: files of work that starts meanwhile get new names.
+remove_leftover_pair_files() {
+    local leftovers=() fd
     mapfile -d '' -t leftovers < <(leftover_pair_files)
+    (( ${#leftovers[@]} > 0 )) || return 0
+    exec {fd}<"$PROGRAM_DIR"
+    if flock -n "$fd"; then
+        rm -f -- "${leftovers[@]}"
+        log "removed the scratch files a detach cut short left in $PROGRAM_DIR: ${leftovers[*]##*/}"
+    else
+        log "a detach or attach into $PROGRAM_DIR is at work; the scratch files there are left as they are"
+    fi
+    exec {fd}<&-
+}
+
+recover_database() {
+    local out status=0 undecided
     out=$(psql_admin -tA -v db="$DB_NAME" -v lock="$WORK_LOCK_CLASS" 2>&1 <<'EOF'
 select pg_try_advisory_lock(:lock, hashtext(:'db')) as free \gset
 \if :free
@@ -429,9 +438,8 @@ EOF
     if grep -qx 'velmar-busy' <<<"$out"; then
         database_exists "$DB_NAME" || die "a restore or detach of $DB_NAME is at work; run this again when it has finished"
         log "a restore or detach of $DB_NAME is at work; its database is left as it is"
-    elif (( ${#leftovers[@]} > 0 )); then
-        rm -f -- "${leftovers[@]}"
-        log "removed the scratch files a detach cut short left in $PROGRAM_DIR: ${leftovers[*]##*/}"
+    else
+        remove_leftover_pair_files
     fi
 }
 

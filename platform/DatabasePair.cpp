@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +253,37 @@ QString scratchSuffix()
     return QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
+// A lock (flock) on a folder itself. Work that writes scratch files into a folder holds it shared
+// for as long as its files are there; whoever removes the files of work cut short takes it
+// exclusively, so the files of work at hand are never taken away, whatever database or server
+// that work is on. The system drops it with the program, also when it is killed. velmar.sh
+// takes the same lock (flock -n on the program folder).
+class FolderLock
+{
+public:
+    FolderLock(const QString &folder, int operation)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int locked = -1;
+        while (m_fd >= 0 && (locked = ::flock(m_fd, operation)) != 0 && errno == EINTR) {
+        }
+        m_held = locked == 0;
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
 // A file that is removed again unless it was renamed into place. It holds the whole shop, so it
 // is made readable by its owner alone before anything is written into it; the tools write into
 // it as it is. Where it cannot be made, the tool that writes it tells why in its own words.
@@ -259,7 +291,8 @@ class ScratchFile
 {
 public:
     explicit ScratchFile(const QString &target)
-        : m_path(target + QStringLiteral(".part-") + scratchSuffix())
+        : m_atWork(QFileInfo(target).absolutePath(), LOCK_SH),
+          m_path(target + QStringLiteral(".part-") + scratchSuffix())
     {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
@@ -286,26 +319,29 @@ public:
     }
 
 private:
+    // Released after the file is gone (members are destroyed after the destructor's body).
+    FolderLock m_atWork;
     QString m_path;
 };
 
-// The scratch files of `pair` (ScratchFile's names): only work cut short leaves them, each a
-// whole copy of the shop or an empty start of one.
-QStringList leftoverScratchFiles(const DatabasePair &pair)
+// Removes the scratch files of `pair` (ScratchFile's names) while no work writes into their
+// folder: only work cut short leaves them, each a whole copy of the shop or an empty start of one.
+void removeLeftoverScratchFiles(const DatabasePair &pair)
 {
-    QStringList found;
     for (const QString &target : {pair.dataFile(), pair.logFile()}) {
         const QFileInfo info(target);
+        const FolderLock idle(info.absolutePath(), LOCK_EX | LOCK_NB);
+        if (!idle.held())
+            continue;
         const QRegularExpression scratch(QRegularExpression::anchoredPattern(
             QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.part-[0-9a-f]{16}")));
         const QFileInfoList files = info.dir().entryInfoList({info.fileName() + QStringLiteral(".part-*")},
                                                              QDir::Files | QDir::Hidden | QDir::CaseSensitive);
         for (const QFileInfo &file : files) {
             if (scratch.match(file.fileName()).hasMatch())
-                found << file.filePath();
+                QFile::remove(file.filePath());
         }
     }
-    return found;
 }
 
 // ---------------------------------------------------------------- databases
@@ -710,9 +746,6 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
 void recoverInterrupted(const ConnectionParams &db, const DatabasePair &pair)
 {
     const QString failure = QStringLiteral("检查数据库失败");
-    // Listed before the lock: once it was free, these belong to work that has ended, as work
-    // that starts later makes files of new names.
-    const QStringList leftovers = leftoverScratchFiles(pair);
     try {
         Connection maint;
         open(maint, maintenance(db));
@@ -728,8 +761,7 @@ void recoverInterrupted(const ConnectionParams &db, const DatabasePair &pair)
     } catch (const DbException &error) {
         throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
-    for (const QString &file : leftovers)
-        QFile::remove(file);
+    removeLeftoverScratchFiles(pair);
 }
 
 } // namespace DatabaseTools

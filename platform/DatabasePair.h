@@ -97,7 +97,8 @@ void detach(const ConnectionParams &db, const DatabasePair &pair, const Progress
 // Puts right what a restore or detach of `db` that was cut short (program killed, computer
 // down) left behind, unless one is still at work: the live data under a detach's scratch name
 // takes its name again, half-restored copies are dropped, a database left closed to sessions is
-// opened and the scratch files of `pair` (the shop's files a detach was writing) are removed.
+// opened and the scratch files of `pair` (the shop's files a detach was writing) are removed,
+// unless a detach or attach of any database writes into their folder right now.
 // Where the live data cannot be told for sure (two candidates), nothing is changed and
 // AppException says where the data is and how to bring it back.
 void recoverInterrupted(const ConnectionParams &db, const DatabasePair &pair);

@@ -15,9 +15,12 @@ namespace {
 QString generatorFile() { return QStringLiteral(VELMAR_BENCH_SUPPORT_DIR "/year_data.sql"); }
 
 // Schema, generator and size decide the data: a change of any of them makes a new year.
+const QString SmallPrefix = QStringLiteral("pos_bench_small_year_");
+const QString FullPrefix = QStringLiteral("pos_bench_year_");
+
 QString yearPrefix()
 {
-    return BenchSize::small() ? QStringLiteral("pos_bench_small_year_") : QStringLiteral("pos_bench_year_");
+    return BenchSize::small() ? SmallPrefix : FullPrefix;
 }
 
 void build(Connection &admin, const QString &name)
@@ -26,12 +29,10 @@ void build(Connection &admin, const QString &name)
                         << Qt::flush;
     QElapsedTimer clock;
     clock.start();
-    // Earlier years of the same size are of no further use and large.
-    QString pattern = yearPrefix();
-    pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    const RecordsetPtr old = admin.query(QStringLiteral("select datname from pg_database where datname like '%1%'").arg(pattern));
-    for (old->first(); !old->eof(); old->next())
-        admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(old->text(QStringLiteral("datname"))));
+    // Years of earlier schemas or generators, of either size, are of no further use and large.
+    const QString version = name.mid(yearPrefix().size());
+    for (const QString &prefix : {SmallPrefix, FullPrefix})
+        TestDatabase::dropOtherVersions(admin, prefix, {version});
     const QString fresh = TestDatabase::create();
     {
         Connection db;

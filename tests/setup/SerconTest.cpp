@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <iostream>
@@ -792,6 +793,96 @@ TEST_F(InterruptedWorkTest, TheFilesOfADetachCutShortAreRemovedOnceNoWorkHoldsTh
                 QFile::remove(toolFile(name));
         }
     }
+}
+
+namespace {
+
+// A detach of `database` into the tool's folder, held at its dump: its pg_dump waits until the
+// test lets it go on, then runs as the real one does.
+class DetachAtWork
+{
+public:
+    DetachAtWork(const ConnectionParams &database, const DatabasePair &pair)
+    {
+        writeTool(QStringLiteral("pg_dump"), QStringLiteral("touch dumping; for _ in $(seq 6000); do [[ -e go ]] && break; sleep 0.05; done; "));
+        writeTool(QStringLiteral("pg_restore"), QString());
+        Settings::setValue(Settings::PgBinDirKey, m_tools.path());
+        m_thread.reset(QThread::create([this, database, pair] {
+            try {
+                DatabaseTools::detach(database, pair);
+            } catch (const std::exception &error) {
+                m_failure = QString::fromStdString(error.what());
+            }
+        }));
+        m_thread->start();
+        while (!QFile::exists(m_tools.filePath(QStringLiteral("dumping"))) && !m_thread->isFinished())
+            QThread::msleep(10);
+    }
+
+    ~DetachAtWork() { finish(); }
+
+    bool dumping() const { return !m_thread->isFinished(); }
+
+    // Lets the dump go on and waits for the detach; its failure, empty when it succeeded.
+    QString finish()
+    {
+        QFile(m_tools.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+        m_thread->wait();
+        Settings::setValue(Settings::PgBinDirKey, QString());
+        return m_failure;
+    }
+
+private:
+    // The newest installed tool of that name, after `first` ran in the tools' folder.
+    void writeTool(const QString &name, const QString &first)
+    {
+        QFile tool(m_tools.filePath(name));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(QStringLiteral("#!/bin/bash\n(cd %1 && %2true)\n"
+                                  "exec \"$(ls -d /usr/lib/postgresql/*/bin/%3 | sort -V | tail -n 1)\" \"$@\"\n")
+                       .arg(m_tools.path(), first, name).toUtf8());
+        tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+    }
+
+    QTemporaryDir m_tools;
+    std::unique_ptr<QThread> m_thread;
+    QString m_failure;
+};
+
+} // namespace
+
+// The scratch files belong to the tool's folder, not to one database: while a detach of another
+// database writes there, the set-up of this one (the script and 连接) leaves them; once it has
+// ended, what a detach cut short left is removed.
+TEST_F(InterruptedWorkTest, ADetachAtWorkKeepsItsFilesWhenAnotherDatabaseIsSetUp)
+{
+    DatabaseTools::backup(TestDatabase::params(databaseName()), DatabasePair(toolFile(PairFiles[0]), toolFile(PairFiles[1])));
+    const QString other = TestDatabase::create();
+    const QDir folder(m_toolDir.path());
+    const QStringList scratchFiles = {QStringLiteral("*.part-*")};
+    {
+        DetachAtWork detach(TestDatabase::params(other), DatabasePair::shopFiles());
+        ASSERT_TRUE(detach.dumping());
+        const QStringList atWork = folder.entryList(scratchFiles, QDir::Files);
+        ASSERT_EQ(atWork.size(), 2);
+        for (const Tool tool : {Tool::Script, Tool::Connect}) {
+            SCOPED_TRACE(toolName(tool));
+            EXPECT_TRUE(setUpAgain(tool)) << dialogs().lastText().toStdString();
+            EXPECT_EQ(folder.entryList(scratchFiles, QDir::Files).join(' ').toStdString(), atWork.join(' ').toStdString());
+        }
+        EXPECT_EQ(detach.finish().toStdString(), "");
+    }
+    EXPECT_FALSE(exists(other));
+    EXPECT_NO_THROW(DatabasePair::shopFiles().verify());
+
+    for (const Tool tool : {Tool::Script, Tool::Connect}) {
+        SCOPED_TRACE(toolName(tool));
+        for (const char *name : {"velmarERP_Data.MDF.part-0123456789abcdef", "velmarERP_Log.LDF.part-0123456789abcdef"})
+            ASSERT_TRUE(QFile(toolFile(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
+        EXPECT_TRUE(setUpAgain(tool)) << dialogs().lastText().toStdString();
+        EXPECT_EQ(folder.entryList(scratchFiles, QDir::Files).join(' ').toStdString(), "");
+    }
+    TestDatabase::drop(other);
 }
 
 // The script built POS under a scratch name and renamed it without the work lock: a detach that

@@ -1,3 +1,5 @@
+#include "platform/SchemaStamp.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -66,6 +68,18 @@ exit %2
         return {script.exitCode(), QString::fromUtf8(script.readAll())};
     }
 
+    // What `program` printed on its standard output; the test fails unless it ended with status 0.
+    static QString output(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        const bool finished = process.waitForFinished(300000);
+        const QString printed = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+        return printed;
+    }
+
     QTemporaryDir m_clone;
     QTemporaryDir m_tools;
 };
@@ -85,4 +99,43 @@ TEST_F(SetupScriptTest, StartingAProgramOnAFreshCloneBuildsTheProgramsOnly)
         for (const char *other : {"tests/", "bench/", "gtest"})
             EXPECT_FALSE(output.contains(QLatin1String(other))) << other;
     }
+}
+
+// Copies made through a Mac carry "._<name>" files beside the real ones, and editors leave hidden
+// files: none of them is a schema file. The build compiled them into its stamp while the set-up
+// left them out, so every database the set-up made was refused by the programs.
+TEST_F(SetupScriptTest, HiddenFilesInDbChangeNeitherStamp)
+{
+    const QDir clone(m_clone.path());
+    const QDir source(QStringLiteral(VELMAR_SOURCE_DIR "/db"));
+    ASSERT_TRUE(QFile::remove(clone.filePath(QStringLiteral("db"))));
+    ASSERT_TRUE(clone.mkdir(QStringLiteral("db")));
+    const QDir db(clone.filePath(QStringLiteral("db")));
+    for (const QString &name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::link(source.filePath(name), db.filePath(name))) << name.toStdString();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } hidden[] = {
+        {"._040_schema_stamp.sql", QByteArray::fromHex("00051607000200004d6163204f5320582020202020202020")},
+        {".000_extensions.sql", "drop extension citext;"},
+    };
+    for (const auto &file : hidden) {
+        QFile written(db.filePath(QString::fromLatin1(file.name)));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(file.bytes);
+    }
+
+    // The build's stamp, as a build of this tree compiles it into the programs.
+    const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+    QTemporaryDir build;
+    output(cmake, {QStringLiteral("-S"), clone.path(), QStringLiteral("-B"), build.path(), QStringLiteral("-G"), QStringLiteral("Ninja")});
+    QFile generated(QDir(build.path()).filePath(QStringLiteral("generated/SchemaStampValue.h")));
+    ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
+    EXPECT_EQ(generated.readAll().split('"').value(1).toStdString(), SchemaStamp::current().toStdString());
+
+    // The set-up's stamp, which every database it makes carries.
+    EXPECT_EQ(output(QStringLiteral("bash"), {db.filePath(QStringLiteral("stamp.sh")), QStringLiteral("stamp")}).trimmed().toStdString(),
+              SchemaStamp::current().toStdString());
 }

@@ -22,18 +22,43 @@ QString env(const char *name, const char *fallback)
     return value.isEmpty() ? QString::fromLatin1(fallback) : QString::fromLocal8Bit(value);
 }
 
+// The schema files as the build listed them (db/stamp.sh), so that the template carries the
+// stamp of what it was made from.
 QStringList sqlFiles()
 {
-    QDir dir(QStringLiteral(VELMAR_DB_DIR));
+    const QDir dir(QStringLiteral(VELMAR_DB_DIR));
     QStringList files;
-    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+    for (const QString &name : QStringLiteral(VELMAR_DB_FILES).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         files << dir.filePath(name);
     return files;
 }
 
+const QString TemplatePrefix = QStringLiteral("pos_template_");
+
 QString templateName()
 {
-    return TestDatabase::versionedName(QStringLiteral("pos_template_"));
+    return TestDatabase::versionedName(TemplatePrefix);
+}
+
+// Shared databases are built under an exclusive lock of their name (buildOnce) and copied
+// under a shared one, so that nobody drops one that is being made or copied.
+QString lockKey(const QString &name)
+{
+    return QStringLiteral("(hashtext(%1))").arg(Sql::quoted(name));
+}
+
+// Runs `work` holding the lock of `name`: `kind` "" exclusive, "_shared" shared.
+void whileLocked(Connection &admin, const QString &kind, const QString &name, const std::function<void()> &work)
+{
+    const QString unlock = QStringLiteral("select pg_advisory_unlock%1%2").arg(kind, lockKey(name));
+    admin.execute(QStringLiteral("select pg_advisory_lock%1%2").arg(kind, lockKey(name)));
+    try {
+        work();
+    } catch (...) {
+        admin.execute(unlock);
+        throw;
+    }
+    admin.execute(unlock);
 }
 
 bool databaseExists(Connection &admin, const QString &name)
@@ -103,13 +128,29 @@ std::optional<QList<QByteArray>> previousSqlFiles()
     return files;
 }
 
-QString copyOf(Connection &admin, const QString &tmpl)
+// A fresh copy of the template `tmpl`; empty when the template is not there (any more).
+QString copyIfThere(Connection &admin, const QString &tmpl)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("pos_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
-    admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));
-    return name;
+    bool there = false;
+    whileLocked(admin, QStringLiteral("_shared"), tmpl, [&] {
+        there = databaseExists(admin, tmpl);
+        if (there) {
+            admin.execute(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+            admin.execute(QStringLiteral("create database %1 template %2").arg(name, tmpl));
+        }
+    });
+    return there ? name : QString();
+}
+
+// A copy of the template `tmpl`, which `build` makes when it is missing.
+QString copyOf(Connection &admin, const QString &tmpl, const std::function<void()> &build)
+{
+    QString copy;
+    while ((copy = copyIfThere(admin, tmpl)).isEmpty())
+        TestDatabase::buildOnce(admin, tmpl, build);
+    return copy;
 }
 
 } // namespace
@@ -142,16 +183,31 @@ QString versionedName(const QString &prefix, const QStringList &extraFiles)
 
 void buildOnce(Connection &admin, const QString &name, const std::function<void()> &build)
 {
-    const QString lock = QStringLiteral("(hashtext('%1'))").arg(name);
-    admin.execute(QStringLiteral("select pg_advisory_lock") + lock);
-    try {
+    whileLocked(admin, QString(), name, [&] {
         if (!databaseExists(admin, name))
             build();
-    } catch (...) {
-        admin.execute(QStringLiteral("select pg_advisory_unlock") + lock);
-        throw;
+    });
+}
+
+void dropOtherVersions(Connection &admin, const QString &prefix, const QStringList &kept)
+{
+    const RecordsetPtr rows = admin.query(QStringLiteral("select datname from pg_database where left(datname, %1) = %2")
+                                              .arg(prefix.size()).arg(Sql::quoted(prefix)));
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        const QString name = rows->valueAt(row, 0).toString();
+        const QString version = name.mid(prefix.size()).section(QLatin1Char('_'), 0, 0);
+        const QString shared = prefix + version;
+        if (kept.contains(version)
+            || admin.query(QStringLiteral("select pg_try_advisory_lock%1::int").arg(lockKey(shared)))->value(0).toInt() != 1)
+            continue;
+        try {
+            admin.execute(QStringLiteral("alter database %1 is_template false").arg(Sql::identifier(name)));
+            admin.execute(QStringLiteral("drop database %1").arg(Sql::identifier(name)));
+        } catch (const std::exception &) {
+            // Someone is connected to it: left for a later run.
+        }
+        admin.execute(QStringLiteral("select pg_advisory_unlock") + lockKey(shared));
     }
-    admin.execute(QStringLiteral("select pg_advisory_unlock") + lock);
 }
 
 ConnectionParams params(const QString &database)
@@ -159,13 +215,17 @@ ConnectionParams params(const QString &database)
     return ConnectionParams::fromServerName(serverName(), database, user(), password());
 }
 
+// A new template leaves those of other versions of no further use, but for the previous
+// version's, which every run uses again.
 QString create()
 {
     Connection admin;
     admin.setParams(params(QStringLiteral("postgres")));
     const QString tmpl = templateName();
-    buildOnce(admin, tmpl, [&] { buildTemplate(admin, tmpl, fillFromDb); });
-    return copyOf(admin, tmpl);
+    return copyOf(admin, tmpl, [&] {
+        buildTemplate(admin, tmpl, fillFromDb);
+        dropOtherVersions(admin, TemplatePrefix, {tmpl.mid(TemplatePrefix.size()), PreviousVersion});
+    });
 }
 
 QString createOfPreviousVersion()
@@ -175,14 +235,13 @@ QString createOfPreviousVersion()
         return {};
     Connection admin;
     admin.setParams(params(QStringLiteral("postgres")));
-    const QString tmpl = QStringLiteral("pos_template_") + PreviousVersion;
-    buildOnce(admin, tmpl, [&] {
+    const QString tmpl = TemplatePrefix + PreviousVersion;
+    return copyOf(admin, tmpl, [&] {
         buildTemplate(admin, tmpl, [&](Connection &db) {
             for (const QByteArray &file : *files)
                 db.execute(QString::fromUtf8(file));
         });
     });
-    return copyOf(admin, tmpl);
 }
 
 void drop(const QString &database)

@@ -27,6 +27,11 @@ QString versionedName(const QString &prefix, const QStringList &extraFiles = {})
 // run side by side: one builds it, the others wait for it.
 void buildOnce(Connection &admin, const QString &name, const std::function<void()> &build);
 
+// Drops what is named `prefix` + a version not in `kept` (and "_" and more after it: a build under
+// way, a copy), version by version as nobody builds or copies it (buildOnce's lock) and nobody is
+// connected to it: databases of versions that later runs no longer use.
+void dropOtherVersions(Connection &admin, const QString &prefix, const QStringList &kept);
+
 // Creates a fresh database from the template and returns its name.
 QString create();
 // Creates a database as the version before the schema stamp made it (its db/ read from the
