@@ -144,7 +144,7 @@ void TDocumentFrm::FormCreate()
     table->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
     table->setSortingEnabled(false);
-    table->viewport()->installEventFilter(this);
+    connect(cgdSingle, &GridView::doubleClicked, this, &TDocumentFrm::PickerHandOff);
     layout->addWidget(cgdSingle, 1);
 
     InstallKeyPreview(this, this);
@@ -510,6 +510,7 @@ void TDocumentFrm::attachRecordsets()
 
 void TDocumentFrm::StartDocument()
 {
+    storeTypedCell();
     if (qryMaster && (PublicObj->HasPendingChanges(qryMaster.get()) || PublicObj->HasPendingChanges(qryDetail.get()))
         && !Dialogs::ask(QStringLiteral("当前数据未保存，真的要重新开单吗？"), QStringLiteral("提示"), this))
         return;
@@ -573,6 +574,7 @@ void TDocumentFrm::AddLine()
 {
     if (!qryDetail)
         return;
+    storeTypedCell();
     if (qryDetail->isEmpty()) {
         qryDetail->append();
         qryDetail->post();
@@ -605,6 +607,7 @@ void TDocumentFrm::DeleteLine()
 {
     if (!qryDetail || qryDetail->isEmpty())
         return;
+    storeTypedCell();
     if (!Dialogs::ask(QStringLiteral("真的要删除当前记录吗？"), QStringLiteral("确认"), this))
         return;
     const int row = cgdSingle->currentRow();
@@ -686,6 +689,7 @@ void TDocumentFrm::PickerHandOff()
 {
     if (!qryDetail)
         return;
+    storeTypedCell();
     std::unique_ptr<TMaterialFrm> picker(new TMaterialFrm(nullptr));
     MaterialFrm = picker.get();
     try {
@@ -727,6 +731,12 @@ bool TDocumentFrm::EnterKey(QObject *watched)
     return false;
 }
 
+// What is still in a cell editor was typed into its line: the steps take it as entered.
+void TDocumentFrm::storeTypedCell()
+{
+    cgdSingle->commitEditor();
+}
+
 void TDocumentFrm::commitGridEditor(QWidget *editor)
 {
     QTableView *table = cgdSingle->tableView();
@@ -764,6 +774,7 @@ void TDocumentFrm::moveToNextCell()
 void TDocumentFrm::SaveChecks()
 {
     m_keptLine = 0;
+    storeTypedCell();
     qryMaster->post();
     CheckHeader(*qryMaster);
     qryDetail->post();
@@ -916,6 +927,7 @@ void TDocumentFrm::OpenDocument(const QString &operateMstId)
 
 bool TDocumentFrm::CanClose()
 {
+    storeTypedCell();
     if (!qryMaster || !qryDetail)
         return true;
     if (!PublicObj->HasPendingChanges(qryMaster.get()) && !PublicObj->HasPendingChanges(qryDetail.get()))
@@ -959,10 +971,6 @@ void TDocumentFrm::PrintBill(const QString &styleFile, bool output)
 
 bool TDocumentFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == cgdSingle->tableView()->viewport()) {
-        PickerHandOff();
-        return true;
-    }
     if (IsEnterKey(event))
         return EnterKey(watched);
     return TMdiChildFrm::eventFilter(watched, event);

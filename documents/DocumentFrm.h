@@ -198,6 +198,7 @@ private:
     void lineEdited(int column);
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
+    void storeTypedCell();
     void restoreKeptLine();
     void saved(bool post, const QString &renumberedFrom);
     void indexMaterials();

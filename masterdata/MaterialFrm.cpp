@@ -542,6 +542,8 @@ void TMaterialFrm::SaveMaterials()
 {
     if (!listOpen())
         return;
+    // What is still in a cell editor was typed into its row: checked and saved with it.
+    cgdMaterial->commitEditor();
     qrySingle->post();
     cgdMaterial->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { cgdMaterial->setUpdatesEnabled(true); });

@@ -156,7 +156,7 @@ private:
 class GridTable : public QTableView
 {
 public:
-    using QTableView::QTableView;
+    explicit GridTable(GridView *grid) : QTableView(grid), m_grid(grid) {}
 
     bool editing() const { return state() == EditingState; }
 
@@ -171,6 +171,19 @@ public:
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+
+protected:
+    // The table takes the double click first: it drops the edit that the first click of a
+    // double click on the current cell has scheduled, so no editor opens behind whatever the
+    // grid's double click opens.
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QTableView::mouseDoubleClickEvent(event);
+        emit m_grid->doubleClicked();
+    }
+
+private:
+    GridView *m_grid;
 };
 
 // The footer row: one cell under each column, aligned with the header of the shown view.
@@ -315,6 +328,10 @@ void GridView::setRecordset(RecordsetPtr recordset)
     for (const auto &connection : m_recordsetConnections)
         disconnect(connection);
     m_recordsetConnections.clear();
+    // Connected before the model's own: a cell editor still open is stored into its row while
+    // that row is current, before any new row takes its place.
+    if (recordset)
+        m_recordsetConnections << connect(recordset.get(), &Recordset::rowAboutToBeAppended, this, &GridView::commitEditor);
     m_model->setRecordset(std::move(recordset));
     connectRecordset();
     bestFit();

@@ -109,6 +109,8 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // A double click on the table, on a cell or on its blank area.
+    void doubleClicked();
 
 private:
     QVariant summaryValue(const std::vector<int> &rows, const Summary &summary) const;
