@@ -296,12 +296,15 @@ sql_literal() { printf "'%s'" "${1//\'/\'\'}"; }
 # POS, creates and renames databases (restore, attach, detach, the tests' databases)
 # and ends other sessions of POS (pg_signal_backend). A superuser of an earlier set-up is
 # brought down to this. The password travels on standard input, never on a command line.
+ROLE_LOCK_CLASS=1448103764
 ensure_role() {
     {
+        # One set-up at a time: two changing the role at once fail with "tuple concurrently updated".
+        printf '%s\n' 'begin;' "select pg_advisory_xact_lock($ROLE_LOCK_CLASS, hashtext(:'user')) \\g /dev/null"
         printf '%s\n' "select format('create role %I', :'user') where not exists (select 1 from pg_roles where rolname = :'user') \\gexec"
         printf 'alter role :"user" with login nosuperuser createdb nocreaterole noreplication nobypassrls password %s;\n' \
             "$(sql_literal "$DB_PASSWORD")"
-        printf '%s\n' 'grant pg_signal_backend to :"user";'
+        printf '%s\n' 'grant pg_signal_backend to :"user";' 'commit;'
     } | psql_admin -v user="$DB_USER"
 }
 

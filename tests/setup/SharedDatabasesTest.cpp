@@ -55,7 +55,8 @@ TEST(SharedDatabasesTest, OnlyOtherVersionsThatNobodyUsesAreDropped)
     for (const auto &c : cases)
         EXPECT_EQ(exists(admin, c.name), c.kept) << c.name.toStdString();
 
-    copying.close();
+    // Let go at once: a closed session's locks go only once the server has ended it.
+    copying.query(QStringLiteral("select pg_advisory_unlock_shared(hashtext(%1))").arg(Sql::quoted(cases[6].name)));
     reading.close();
     TestDatabase::dropOtherVersions(admin, prefix, {QStringLiteral("aaaaaaaaaaaa"), QStringLiteral("20a2256")});
     EXPECT_FALSE(exists(admin, cases[6].name));
