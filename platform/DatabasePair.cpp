@@ -664,10 +664,9 @@ void checkRestorable(const DatabasePair &pair)
         throw OtherVersionPair(otherVersionRefusal(pair));
 }
 
-void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress)
+void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress, const QString &failure)
 {
     const ProgressReport report = reporter(progress);
-    const QString failure = QStringLiteral("恢复数据失败，数据库未作更改");
     report(QStringLiteral("正在检查备份文件……"));
     // Before the database is closed to the tills: a pair it would refuse later costs them nothing.
     checkRestorable(pair);

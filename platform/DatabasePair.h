@@ -83,8 +83,10 @@ void checkRestorable(const DatabasePair &pair);
 // run (allowed again after a failure), so nothing is stored into it that the swap would take away.
 // A database that does not exist yet is simply made from the pair (attach), and the pair's
 // manifest then names it ("attached=<oid>"). The restored copy must carry this version's stamp
-// too before it replaces anything. Any failure leaves the database as it was.
-void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {});
+// too before it replaces anything. Any failure leaves the database as it was; `failure` leads its
+// message, as the caller's user sees the work (an attach is no restore to a user of 连接).
+void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {},
+             const QString &failure = QStringLiteral("恢复数据失败，数据库未作更改"));
 
 // Whether the pair holds data that writing `db` into it would lose: its files are there and
 // they are neither an empty starter pair ("empty=1") nor the pair `db` was attached from.

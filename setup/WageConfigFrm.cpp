@@ -191,14 +191,15 @@ void TWageConfigFrm::attach(const QString &name)
         throw AppException(QStringLiteral("找不到数据库文件velmarERP_Data.MDF，无法自动配置数据库！"));
     if (!QFile::exists(files.logFile()))
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！"));
+    // Said as 连接 did it: no database was there, and none was made.
+    const QString failure = QStringLiteral("连接数据库失败，未建立数据库") + shopDatabase(name).database;
     try {
-        runLongWork([this, &name, &files] {
+        runLongWork([this, &name, &files, &failure] {
             DatabaseTools::restore(shopDatabase(name), files,
-                                   [this](const QString &text) { lblProgress->setText(text); });
+                                   [this](const QString &text) { lblProgress->setText(text); }, failure);
         });
     } catch (const OtherVersionPair &) {
-        // Said as 连接 did it: no database was there, and none was made.
-        throw AppException(QStringLiteral("连接数据库失败，未建立数据库") + shopDatabase(name).database + QStringLiteral("：")
+        throw AppException(failure + QStringLiteral("：")
                            + SchemaStamp::otherVersion(QStringLiteral("数据库文件") + files.dataFile() + QStringLiteral("中的数据库"))
                            + QStringLiteral("请用建立它的那一版程序连接；或者用“./velmar.sh resetdb”建立新的空数据库"
                                             "（这两个数据库文件不会被改动）。"));

@@ -112,6 +112,28 @@ TEST_F(SerconTest, DetachThenAttachOnThisComputerKeepsTheData)
     EXPECT_EQ(dialogs().texts(), QStringList{Connected});
 }
 
+// An attach that fails is told as 连接 did it: no database was there, and none was made.
+TEST_F(SerconTest, AFailedAttachSaysThatConnectingMadeNoDatabase)
+{
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    ASSERT_EQ(dialogs().lastText(), QStringLiteral("已断开与数据库的连接！"));
+    QTemporaryDir tools;
+    QFile restoreTool(tools.filePath(QStringLiteral("pg_restore")));
+    ASSERT_TRUE(restoreTool.open(QIODevice::WriteOnly));
+    restoreTool.write("#!/bin/sh\n"
+                      "case $1 in --list|--data-only) exec /usr/lib/postgresql/15/bin/pg_restore \"$@\";; esac\n"
+                      "echo 'pg_restore: error: disk full' >&2\nexit 1\n");
+    restoreTool.close();
+    restoreTool.setPermissions(restoreTool.permissions() | QFileDevice::ExeOwner);
+    Settings::setValue(Settings::PgBinDirKey, tools.path());
+    dialogs().clear();
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    Settings::setValue(Settings::PgBinDirKey, QString());
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("连接数据库失败，未建立数据库") + databaseName()
+                                             + QStringLiteral("：pg_restore: error: disk full")});
+    EXPECT_FALSE(exists(databaseName()));
+}
+
 TEST_F(SerconTest, AFailedDetachLeavesTheDatabaseWhereItWasAndOpen)
 {
     exec("insert into Company(Company_Name) values('维尔玛小店')");
