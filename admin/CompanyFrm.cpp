@@ -9,6 +9,7 @@
 #include "platform/AppException.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
+#include "platform/TypedInput.h"
 #include "platform/WindowAction.h"
 
 #include <QHBoxLayout>
@@ -141,19 +142,10 @@ bool TCompanyFrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TCompanyFrm::commitEditor()
-{
-    // Leaving the cell hands the editor's text over.
-    const QModelIndex cell = dvgCompany->currentIndex();
-    dvgCompany->setCurrentIndex({});
-    dvgCompany->setCurrentIndex(cell);
-}
-
 void TCompanyFrm::btnSaveClick()
 {
     if (!qryCompany)
         return;
-    commitEditor();
     try {
         CommonDm->ADOCnt.runInTransaction([this] { DataManage->SaveDataSet(QStringLiteral("Company"), *qryCompany); });
         const QString name = qryCompany->text(QStringLiteral("Company_Name"));
@@ -173,8 +165,7 @@ void TCompanyFrm::btnCloseClick()
 
 void TCompanyFrm::done(int result)
 {
-    commitEditor();
-    if (!PublicObj->ConfirmClose(this, windowTitle(), qryCompany.get()))
+    if (!TypedInput::Store(this) || !PublicObj->ConfirmClose(this, windowTitle(), qryCompany.get()))
         return;
     QDialog::done(result);
 }

@@ -34,5 +34,4 @@ private:
     void FormCreate();
     void showRow();
     void cellEdited(QTableWidgetItem *item);
-    void commitEditor();
 };

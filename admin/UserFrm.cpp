@@ -4,6 +4,7 @@
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/PasswordHash.h"
+#include "platform/UiHooks.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -46,8 +47,10 @@ public:
         const auto *line = static_cast<QLineEdit *>(editor);
         if (!line->isModified())
             return;
-        m_window->qryUser->moveTo(index.row());
-        m_window->SetTypedPassword(line->text());
+        UiHooks::guarded([&] {
+            m_window->qryUser->moveTo(index.row());
+            m_window->SetTypedPassword(line->text());
+        });
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
 #include "platform/SqlLiteral.h"
+#include "platform/UiHooks.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -60,7 +61,7 @@ int lookupRow(const QComboBox *combo, const QVariant &key)
 class LineDelegate : public QStyledItemDelegate
 {
 public:
-    LineDelegate(QAbstractItemDelegate *inner, std::function<void(int)> edited,
+    LineDelegate(QAbstractItemDelegate *inner, std::function<void(int, const QVariant &)> edited,
                  std::function<bool(QObject *)> enter, QObject *parent)
         : QStyledItemDelegate(parent), m_inner(inner), m_edited(std::move(edited)), m_enter(std::move(enter)) {}
 
@@ -73,10 +74,15 @@ public:
     {
         m_inner->setEditorData(editor, index);
     }
+    // The line's own steps (the material look-up reads the server) fail here, inside the view's
+    // commit, where no exception may pass.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        const QVariant before = index.data(Qt::EditRole);
+        const UiHooks::ErrorWatch watch;
         m_inner->setModelData(editor, model, index);
-        m_edited(index.column());
+        if (!watch.errorShown())
+            UiHooks::guarded([&] { m_edited(index.column(), before); });
     }
 
 protected:
@@ -90,7 +96,7 @@ protected:
 
 private:
     QAbstractItemDelegate *m_inner;
-    std::function<void(int)> m_edited;
+    std::function<void(int, const QVariant &)> m_edited;
     std::function<bool(QObject *)> m_enter;
 };
 
@@ -139,7 +145,7 @@ void TDocumentFrm::FormCreate()
     cgdSingle = new GridView(this);
     cgdSingle->setToolTip(QStringLiteral("双击空白处可以增加物料"));
     QTableView *table = cgdSingle->tableView();
-    table->setItemDelegate(new LineDelegate(table->itemDelegate(), [this](int column) { lineEdited(column); },
+    table->setItemDelegate(new LineDelegate(table->itemDelegate(), [this](int column, const QVariant &before) { lineEdited(column, before); },
                                             [this](QObject *editor) { return EnterKey(editor); }, table));
     table->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
@@ -675,14 +681,28 @@ void TDocumentFrm::SendMessage(int message)
         WMRecalcAmount();
 }
 
-void TDocumentFrm::lineEdited(int column)
+void TDocumentFrm::lineEdited(int column, const QVariant &before)
 {
     const QString field = cgdSingle->columnField(column);
     if (field.compare(QLatin1String("Material_No"), Qt::CaseInsensitive) == 0)
-        SendMessage(WM_MATERIALCHANGED);
+        lookUpTypedCode(before);
     else if (field.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0
              || field.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
         QMetaObject::invokeMethod(this, [this] { WMRecalcAmount(); }, Qt::QueuedConnection);
+}
+
+// A code whose look-up fails (the server is down) leaves the line as it was, so no line holds
+// a code with another material's key, price or book quantity.
+void TDocumentFrm::lookUpTypedCode(const QVariant &before)
+{
+    try {
+        SendMessage(WM_MATERIALCHANGED);
+    } catch (...) {
+        qryDetail->cancel();
+        qryDetail->setValue(QStringLiteral("Material_No"), before);
+        qryDetail->post();
+        throw;
+    }
 }
 
 void TDocumentFrm::PickerHandOff()
@@ -731,10 +751,12 @@ bool TDocumentFrm::EnterKey(QObject *watched)
     return false;
 }
 
-// What is still in a cell editor was typed into its line: the steps take it as entered.
+// What is still in a cell editor was typed into its line: the steps take it as entered, or
+// stop where it cannot be stored (the cause has been shown, the editor keeps the text).
 void TDocumentFrm::storeTypedCell()
 {
-    cgdSingle->commitEditor();
+    if (!cgdSingle->commitEditor())
+        throw StepStopped();
 }
 
 void TDocumentFrm::commitGridEditor(QWidget *editor)

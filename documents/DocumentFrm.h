@@ -195,7 +195,8 @@ private:
     void atPrintReportExecute();
     void atDesignReportExecute();
     void atCloseExecute() { close(); }
-    void lineEdited(int column);
+    void lineEdited(int column, const QVariant &before);
+    void lookUpTypedCode(const QVariant &before);
     void moveToNextCell();
     void commitGridEditor(QWidget *editor);
     void storeTypedCell();

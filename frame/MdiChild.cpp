@@ -1,5 +1,7 @@
 #include "frame/MdiChild.h"
 
+#include "platform/TypedInput.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -83,9 +85,15 @@ void TMdiChildFrm::showInArea()
     activateWindow();
 }
 
+// What is still typed in a cell counts as a change before the window is asked.
+bool TMdiChildFrm::MayClose()
+{
+    return TypedInput::Store(this) && CanClose();
+}
+
 void TMdiChildFrm::closeEvent(QCloseEvent *event)
 {
-    if (!m_forceClose && !CanClose()) {
+    if (!m_forceClose && !MayClose()) {
         event->ignore();
         return;
     }
@@ -105,7 +113,7 @@ bool AskMdiChildrenToClose()
 {
     const auto children = childrenFrontFirst();
     return std::all_of(children.cbegin(), children.cend(), [](const QPointer<TMdiChildFrm> &child) {
-        return !child || child->CanClose();
+        return !child || child->MayClose();
     });
 }
 

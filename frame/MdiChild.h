@@ -19,6 +19,8 @@ public:
 
     // Asked before the window closes (its unsaved-changes question); false keeps it open.
     virtual bool CanClose() { return true; }
+    // Stores what is still typed in a cell, then asks CanClose.
+    bool MayClose();
 
     // Closes without asking (new login, backup): unsaved edits are lost.
     void closeWithoutAsking();

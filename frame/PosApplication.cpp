@@ -34,6 +34,8 @@ PosApplication::PosApplication(int &argc, char **argv) : GuardedApplication(argc
 
 void PosApplication::showError(const std::exception &error)
 {
+    if (dynamic_cast<const StepStopped *>(&error))
+        return;
     const auto *appError = dynamic_cast<const AppException *>(&error);
     const QString text = appError ? appError->message() : QString::fromLocal8Bit(error.what());
     const QString caption = programTitle().isEmpty() ? QStringLiteral("错误") : programTitle();
@@ -52,13 +54,7 @@ QString PosApplication::programTitle()
 
 bool runGuarded(const std::function<void()> &step)
 {
-    try {
-        step();
-        return true;
-    } catch (const std::exception &error) {
-        PosApplication::showError(error);
-    }
-    return false;
+    return UiHooks::guarded(step);
 }
 
 void runAfterFailure(const std::function<void()> &step)

@@ -8,6 +8,7 @@
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/GridView.h"
+#include "platform/TypedInput.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ TDictionaryDlg::TDictionaryDlg(QWidget *owner, const QString &caption) : QDialog
 
 void TDictionaryDlg::done(int result)
 {
-    if (!PublicObj->ConfirmClose(this, windowTitle(), m_list.get()))
+    if (!TypedInput::Store(this) || !PublicObj->ConfirmClose(this, windowTitle(), m_list.get()))
         return;
     QDialog::done(result);
 }
@@ -68,8 +69,6 @@ void TDictionaryDlg::saveList(const SaveRules &rules)
 {
     if (!m_list)
         return;
-    if (m_grid->isEditing())
-        m_grid->commitEditor();
     m_list->post();
     if (rules.cursor == CursorRule::NotRemembered) {
         checkRows(rules);

@@ -15,6 +15,7 @@
 #include "platform/KeyPreview.h"
 #include "platform/ProgramDir.h"
 #include "platform/SqlLiteral.h"
+#include "platform/TypedInput.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -542,8 +543,6 @@ void TMaterialFrm::SaveMaterials()
 {
     if (!listOpen())
         return;
-    // What is still in a cell editor was typed into its row: checked and saved with it.
-    cgdMaterial->commitEditor();
     qrySingle->post();
     cgdMaterial->setUpdatesEnabled(false);
     const auto resume = qScopeGuard([this] { cgdMaterial->setUpdatesEnabled(true); });
@@ -762,7 +761,7 @@ void TMaterialFrm::atCloseExecute()
 
 void TMaterialFrm::done(int result)
 {
-    if (!PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get()))
+    if (!TypedInput::Store(this) || !PublicObj->ConfirmClose(this, windowTitle(), qrySingle.get()))
         return;
     QDialog::done(result);
 }

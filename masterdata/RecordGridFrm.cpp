@@ -232,7 +232,6 @@ void TRecordGridFrm::atSaveExecute()
 {
     if (!listOpen())
         return;
-    cgdSingle->commitEditor();
     qrySingle->post();
     checkRows();
 

@@ -9,6 +9,7 @@
 #include "platform/DbTreeList.h"
 #include "platform/GuidText.h"
 #include "platform/SqlLiteral.h"
+#include "platform/TypedInput.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -256,7 +257,7 @@ void TTypeTreeFrm::atNoExecute()
 
 void TTypeTreeFrm::done(int result)
 {
-    if (!FormCloseQuery())
+    if (!TypedInput::Store(this) || !FormCloseQuery())
         return;
     QDialog::done(result);
 }

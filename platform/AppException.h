@@ -18,6 +18,14 @@ private:
     QString m_message;
 };
 
+// Ends a step quietly: its cause has already been shown (a typed value that could not be
+// stored), so the application's handler shows nothing more.
+class StepStopped : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "step stopped"; }
+};
+
 // A statement the database did not carry out. What went wrong decides what the user is told:
 // a refused statement carries the server's own text (callers put their "check your input"
 // message in its place); the other kinds carry a message that says what happened.

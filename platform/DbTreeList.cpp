@@ -1,5 +1,7 @@
 #include "platform/DbTreeList.h"
 
+#include "platform/UiHooks.h"
+
 #include <QHash>
 #include <QKeyEvent>
 #include <QSet>
@@ -150,16 +152,21 @@ void DbTreeList::itemCurrentChanged(QTreeWidgetItem *item)
 {
     if (m_syncing || !item || !m_recordset)
         return;
-    m_recordset->moveTo(item->data(0, RowRole).toInt());
+    // A row whose post is refused cannot be left: the tree goes back to it.
+    if (!UiHooks::guarded([&] { m_recordset->moveTo(item->data(0, RowRole).toInt()); }))
+        QMetaObject::invokeMethod(this, &DbTreeList::syncCurrentItem, Qt::QueuedConnection);
 }
 
 void DbTreeList::itemEdited(QTreeWidgetItem *item, int column)
 {
     if (m_syncing || column != 0 || !m_recordset)
         return;
-    m_recordset->moveTo(item->data(0, RowRole).toInt());
-    m_recordset->setValue(m_displayField, item->text(0));
-    m_recordset->post();
+    // Called from inside the tree's commit, where no exception may pass.
+    UiHooks::guarded([&] {
+        m_recordset->moveTo(item->data(0, RowRole).toInt());
+        m_recordset->setValue(m_displayField, item->text(0));
+        m_recordset->post();
+    });
 }
 
 void DbTreeList::editCurrent()

@@ -3,6 +3,7 @@
 #include "platform/UiHooks.h"
 #include "platform/AppException.h"
 #include "platform/RoundTo.h"
+#include "platform/TypedInput.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -30,20 +31,6 @@ constexpr int FooterPadding = 3;        // pixels each side of a footer text
 bool isNumeric(FieldType type)
 {
     return type == FieldType::Double || type == FieldType::Integer || type == FieldType::BigInt;
-}
-
-// An error must not unwind through the item view's commit, which would leave the view unable
-// to commit again: it is shown here and the edit is refused.
-template <typename Step>
-bool guarded(Step step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception &error) {
-        UiHooks::reportError(error);
-    }
-    return false;
 }
 
 // Editors of numeric columns take numbers only (C locale); an empty text stores null.
@@ -74,14 +61,14 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        guarded([&] { store(editor, model, index); });
+        UiHooks::guarded([&] { store(editor, model, index); });
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
         bool handled = true;
-        guarded([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });
+        UiHooks::guarded([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });
         return handled;
     }
 
@@ -152,25 +139,13 @@ private:
 
 } // namespace
 
-// The table of the grid; it tells whether a cell editor is open and commits it on request.
+// The table of the grid; it tells whether a cell editor is open.
 class GridTable : public QTableView
 {
 public:
     explicit GridTable(GridView *grid) : QTableView(grid), m_grid(grid) {}
 
     bool editing() const { return state() == EditingState; }
-
-    void commitOpenEditor()
-    {
-        if (!editing())
-            return;
-        // The open editor belongs to the current cell.
-        QWidget *editor = indexWidget(currentIndex());
-        if (!editor)
-            return;
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 
 protected:
     // The table takes the double click first: it drops the edit that the first click of a
@@ -352,7 +327,7 @@ void GridView::onViewRowChanged(int row)
     if (m_syncing || !rs || row < 0 || row == rs->recNo())
         return;
     // A row whose post is refused cannot be left: the grid goes back to it.
-    if (!guarded([&] { rs->moveTo(row); }))
+    if (!UiHooks::guarded([&] { rs->moveTo(row); }))
         QMetaObject::invokeMethod(this, &GridView::followRecordset, Qt::QueuedConnection);
 }
 
@@ -524,9 +499,9 @@ bool GridView::isEditing() const
     return m_table->editing();
 }
 
-void GridView::commitEditor()
+bool GridView::commitEditor()
 {
-    m_table->commitOpenEditor();
+    return TypedInput::StoreView(m_table);
 }
 
 int GridView::currentRow() const

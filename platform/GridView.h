@@ -65,9 +65,10 @@ public:
     // the user's width. Rows added or edited later widen their columns as far as a maximum.
     void bestFit();
 
-    // A cell editor is open; commitEditor stores its text (refused text is reported) and closes it.
+    // A cell editor is open; commitEditor stores its text and closes it. False when storing
+    // failed: the failure was shown and the editor stays open with its text.
     bool isEditing() const;
-    void commitEditor();
+    bool commitEditor();
 
     int currentRow() const;
     // The current cell is the column of `field` in the last row.

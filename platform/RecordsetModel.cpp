@@ -1,5 +1,7 @@
 #include "platform/RecordsetModel.h"
 
+#include "platform/UiHooks.h"
+
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void RecordsetModel::setRecordset(RecordsetPtr recordset)
@@ -161,15 +163,18 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
         stored = value.toInt() == Qt::Checked;
     else if (role != Qt::EditRole)
         return false;
-    m_recordset->moveTo(index.row());
-    try {
-        m_recordset->setValue(field, stored);
-        m_recordset->post();
-    } catch (...) {
-        m_recordset->cancel();
-        throw;
-    }
-    return true;
+    // Called by the views from inside their commit, where no exception may pass: a refused value
+    // is shown and the row stays as it was.
+    return UiHooks::guarded([&] {
+        m_recordset->moveTo(index.row());
+        try {
+            m_recordset->setValue(field, stored);
+            m_recordset->post();
+        } catch (...) {
+            m_recordset->cancel();
+            throw;
+        }
+    });
 }
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const

@@ -11,6 +11,7 @@ struct Hooks
     UiHooks::Asker ask;
     UiHooks::FileChooser openFileName;
     UiHooks::FileChooser saveFileName;
+    unsigned errorsShown = 0;
 };
 
 Hooks &hooks()
@@ -37,10 +38,29 @@ void setFileChoosers(FileChooser open, FileChooser save)
 
 void reportError(const std::exception &error)
 {
+    ++hooks().errorsShown;
     if (hooks().reportError)
         hooks().reportError(error);
     else
         std::fprintf(stderr, "%s\n", error.what());
+}
+
+bool guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &error) {
+        reportError(error);
+    }
+    return false;
+}
+
+ErrorWatch::ErrorWatch() : m_shownBefore(hooks().errorsShown) {}
+
+bool ErrorWatch::errorShown() const
+{
+    return hooks().errorsShown != m_shownBefore;
 }
 
 void notify(const QString &text, QWidget *owner)

@@ -25,6 +25,22 @@ void setFileChoosers(FileChooser open, FileChooser save);
 
 // Shows an error in the application's error box (stderr before the application has set one).
 void reportError(const std::exception &error);
+// Runs `step`; an error it raises is shown and false returned. For handlers that Qt calls from
+// inside its own work (a view storing a cell, a view's signals), which an exception must never
+// unwind through.
+bool guarded(const std::function<void()> &step);
+
+// Tells whether an error was shown since it was made: a step that stored a value through Qt
+// (which swallows the outcome) learns that storing failed.
+class ErrorWatch
+{
+public:
+    ErrorWatch();
+    bool errorShown() const;
+
+private:
+    unsigned m_shownBefore;
+};
 // Shows a notice titled "提示" with the information icon (stdout before one is set).
 void notify(const QString &text, QWidget *owner);
 // A Yes/No question; true for Yes (No when the application has set no asker).

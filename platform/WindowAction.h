@@ -5,8 +5,15 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "platform/TypedInput.h"
+
+#include <functional>
+#include <type_traits>
+
 // An action of a window: its caption and shortcut, added to the window so the shortcut works
-// while the window (or, for Qt::WindowShortcut, any of its children) has the focus.
+// while the window (or, for Qt::WindowShortcut, any of its children) has the focus. What is still
+// typed in a cell of the window is stored before the action runs; the action does not run when
+// storing it failed.
 template <class Window, class Handler>
 QAction *MakeWindowAction(Window *window, const QString &caption, const QString &shortcut, Handler handler,
                           Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut)
@@ -16,7 +23,14 @@ QAction *MakeWindowAction(Window *window, const QString &caption, const QString 
         action->setShortcut(QKeySequence(shortcut));
     action->setShortcutContext(context);
     window->addAction(action);
-    QObject::connect(action, &QAction::triggered, window, handler);
+    QObject::connect(action, &QAction::triggered, window, [window, handler] {
+        if (!TypedInput::Store(window))
+            return;
+        if constexpr (std::is_member_function_pointer_v<Handler>)
+            std::invoke(handler, window);
+        else
+            std::invoke(handler);
+    });
     return action;
 }
 

@@ -250,8 +250,6 @@ void TStoreSearchFrm::atAlarmExecute()
         setLevelColumnsVisible(true);
         return;
     }
-    if (cgdSingle->isEditing())
-        cgdSingle->commitEditor();
     saveLevels();
     setLevelColumnsVisible(false);
 }

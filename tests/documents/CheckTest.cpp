@@ -11,6 +11,8 @@
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <thread>
@@ -234,4 +236,43 @@ TEST_F(CheckTest, BookQuantityIsTakenWhenThePostingGetsTheStock)
     EXPECT_DOUBLE_EQ(line(0, "Store_Qty"), 7);
     EXPECT_DOUBLE_EQ(line(0, "Qty"), 1);
     EXPECT_DOUBLE_EQ(scalar("select Store_Qty from CheckDtl").toDouble(), 7);
+}
+
+// The server goes away while a code is still in its cell: the code's book quantity cannot be
+// read. Neither 返回 nor the back office's close ends the sheet unasked, and once the server is
+// back the grid stores what is typed and the save posts the count the clerk typed.
+TEST_F(CheckTest, ACodeWhoseLookUpFailsWithTheServerDownKeepsTheSheetAndItsGrid)
+{
+    const QString down = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+    stockIn({{Tea, 5, 3}});
+    open(false);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    window->show();
+    QApplication::setActiveWindow(window);
+
+    auto *code = qobject_cast<QLineEdit *>(OpenCellEditor(window->cgdSingle, 0, "Material_No"));
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    TypeText(code, "T100");
+    allowSessions(false);
+    exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=current_database()"
+                        " and pid<>pg_backend_pid()"));
+
+    dialogs().clear();
+    QTest::keyClick(code, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(dialogs().texts(), QStringList{down});
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(AskMdiChildrenToClose());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(code->text(), "T100");
+    EXPECT_EQ(window->qryDetail->text("Material_No"), "");
+
+    allowSessions(true);
+    count(0, "7");
+    EXPECT_EQ(window->qryDetail->text("Material_Name"), "绿茶");
+    EXPECT_DOUBLE_EQ(line(0, "Check_Qty"), 7);
+    ASSERT_EQ(failure(window->atSave), "");
+    EXPECT_TRUE(dialogs().shown("单据已保存！"));
+    EXPECT_DOUBLE_EQ(stockQty(Tea), 7);
 }

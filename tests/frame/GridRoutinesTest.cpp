@@ -181,7 +181,8 @@ TEST_F(GridRoutinesTest, NumericEditorRefusesTextAndReadOnlyColumnsDoNotEdit)
         {"12.5", 12.5, false},
         {"", QVariant(), false},
     };
-    // Committed as a person does (Enter) and as a window's save does (commitEditor).
+    // Committed as a person does (Enter) and as a window's step does (commitEditor): a step
+    // that is refused leaves the text in its open editor, to be put right.
     auto type = [&](const Case &c, bool byKey) {
         table->setCurrentIndex(price);
         table->edit(price);
@@ -193,9 +194,13 @@ TEST_F(GridRoutinesTest, NumericEditorRefusesTextAndReadOnlyColumnsDoNotEdit)
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();          // the delegate commits by a queued call
         } else {
-            grid.commitEditor();
+            EXPECT_EQ(grid.commitEditor(), !c.refused);
         }
-        EXPECT_FALSE(grid.isEditing());
+        EXPECT_EQ(grid.isEditing(), !byKey && c.refused);
+        if (grid.isEditing()) {
+            EXPECT_EQ(editor->text(), c.typed);
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     Recordset &rs = *grid.recordset();

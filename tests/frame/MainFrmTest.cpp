@@ -1,5 +1,6 @@
 #include "support/DbTest.h"
 #include "support/TestDatabase.h"
+#include "support/UiDriving.h"
 
 #include "frame/ActionOpeners.h"
 #include "frame/FlashFrm.h"
@@ -7,6 +8,9 @@
 #include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
+#include "masterdata/ProviderFrm.h"
+#include "masterdata/UnitDefineFrm.h"
+#include "platform/GridView.h"
 #include "platform/AppException.h"
 #include "platform/Settings.h"
 #include "platform/SqlLiteral.h"
@@ -551,6 +555,42 @@ TEST_F(MainFrmTest, AChildThatRefusesToCloseStopsTheExitBeforeTheQuestion)
     EXPECT_TRUE(dialogs().texts().isEmpty());
     EXPECT_TRUE(main.isVisible());
     EXPECT_NE(TestChildFrm, nullptr);
+}
+
+// A name still in its cell in 单位定义 or 供应商资料 is a change: closing the back office asks
+// about it first, and No keeps the program, the window and the typed name.
+TEST_F(MainFrmTest, ANameStillInItsCellStopsTheExitWithTheWindowsQuestion)
+{
+    logIn({}, Administrator, addDepartment(QStringLiteral("门店")), QStringLiteral("门店"));
+    exec(QStringLiteral("insert into UnitType(UnitType_ID, UnitType_Name, Is_Deleted) values('{T1}', '数量', false);"
+                        "insert into Unit(Unit_ID, UnitType_ID, Unit_Name, Multiple, Is_Deleted) values('{U1}', '{T1}', '个', 1, false);"
+                        "insert into Customer(Customer_No, Customer_Name, Customer_Type, Init_Amount, Is_Deleted)"
+                        " values('P1', '北方商行', '供应商', 0, false)"));
+    struct Case { std::function<GridView *()> open; QString field; };
+    const Case cases[] = {
+        {[] { return ShowMdiChild(UnitDefineFrm)->cgdDetail; }, QStringLiteral("Unit_Name")},
+        {[] {
+             TProviderFrm *window = ShowMdiChild(ProviderFrm);
+             window->atValidExecute();
+             return window->cgdSingle;
+         },
+         QStringLiteral("Customer_Name")},
+    };
+    for (const Case &c : cases) {
+        TMainFrm &main = showMain();
+        GridView *grid = c.open();
+        auto *editor = qobject_cast<QLineEdit *>(OpenCellEditor(grid, 0, c.field));
+        ASSERT_NE(editor, nullptr);
+        TypeText(editor, QStringLiteral("新"));
+        dialogs().clear();
+        dialogs().answerNo();
+        EXPECT_FALSE(main.close());
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")});
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(grid->cellText(0, grid->columnOf(c.field)).endsWith(QStringLiteral("新")));
+        CloseAllMdiChildren();
+        m_main.reset();
+    }
 }
 
 // ---------------------------------------------------------------- guide

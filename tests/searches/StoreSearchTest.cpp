@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -188,7 +190,9 @@ TEST_F(StoreSearchTest, NonNumericLevelIsRefused)
     RecordsetModel *model = window->cgdSingle->model();
     const QModelIndex cell = model->index(rowOf(QStringLiteral("C100")), window->cgdSingle->columnOf(QStringLiteral("Least_Qty")));
     for (const QString &text : {QStringLiteral("abc"), QStringLiteral("1O")}) {
-        EXPECT_THROW(model->setData(cell, text, Qt::EditRole), AppException) << text.toStdString();
+        dialogs().clear();
+        EXPECT_FALSE(model->setData(cell, text, Qt::EditRole)) << text.toStdString();
+        EXPECT_EQ(dialogs().texts().size(), 1) << text.toStdString();
         EXPECT_TRUE(model->data(cell, Qt::EditRole).isNull());
     }
     // Keys other than digits do not reach the cell.
@@ -351,4 +355,37 @@ TEST_F(StoreSearchTest, StockListPrintsEveryListedRow)
             EXPECT_TRUE(seen->texts.join(' ').contains(code)) << code.toStdString();
         EXPECT_EQ(window->qrySingle->recNo(), 1);
     }
+}
+
+// A level still in its cell is a change: the window's × asks about it, No keeps it, and 保存(M)
+// pressed in the cell saves it.
+TEST_F(StoreSearchTest, ALevelStillInItsCellIsAskedAboutAndSavedByTheShortcut)
+{
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    window->show();
+    QApplication::setActiveWindow(window);
+    const int row = rowOf(QStringLiteral("T100"));
+    auto *editor = qobject_cast<QLineEdit *>(OpenCellEditor(window->cgdSingle, row, QStringLiteral("Least_Qty")));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    TypeText(editor, QStringLiteral("4"));
+
+    dialogs().clear();
+    dialogs().answerNo();
+    QWidget *frame = window->subWindow() ? static_cast<QWidget *>(window->subWindow()) : window;
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")});
+    ASSERT_NE(StoreSearchFrm, nullptr);
+    EXPECT_EQ(window->cgdSingle->cellText(row, window->cgdSingle->columnOf(QStringLiteral("Least_Qty"))), QStringLiteral("4"));
+
+    dialogs().clear();
+    auto *cell = qobject_cast<QLineEdit *>(OpenCellEditor(window->cgdSingle, row, QStringLiteral("Least_Qty")));
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    cell->selectAll();
+    TypeText(cell, QStringLiteral("6"));
+    QTest::keyClick(cell, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("报警设置已保存！")});
+    EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 6);
 }
