@@ -123,7 +123,8 @@ void TWageConfigFrm::openServer(const QString &name)
 }
 
 // The test query, under a statement time-out of 5 seconds (connecting waits 5 seconds too).
-// The version comes first: a database of another version may well answer the query.
+// The version comes first: a database of another version may well answer the query. One with
+// neither the stamp nor the programs' tables (an empty database someone made) is none of theirs.
 TWageConfigFrm::DatabaseState TWageConfigFrm::testDatabase(const QString &name, QString *failure) const
 {
     try {
@@ -131,6 +132,9 @@ TWageConfigFrm::DatabaseState TWageConfigFrm::testDatabase(const QString &name, 
         qryTest.setParams(shopDatabase(name));
         qryTest.open();
         qryTest.execute(QStringLiteral("set statement_timeout = 5000"));
+        if (qryTest.query(QStringLiteral("select (to_regclass('public.schemastamp') is null"
+                                         " and to_regclass('public.company') is null)::int"))->value(0).toInt() == 1)
+            return DatabaseState::NotOurs;
         if (!SchemaStamp::isCurrent(qryTest))
             return DatabaseState::OtherVersion;
         qryTest.query(QStringLiteral("select * from Company"));
@@ -170,6 +174,8 @@ void TWageConfigFrm::btnConnectClick()
     // The server is the shop's, but the programs will not log in to its database.
     if (state == DatabaseState::OtherVersion)
         throw AppException(connectedToOtherVersion(name, local));
+    if (state == DatabaseState::NotOurs)
+        throw AppException(connectedToNoShopDatabase(name, local));
     UiHooks::notify(Success, this);
 }
 
@@ -182,6 +188,17 @@ QString TWageConfigFrm::connectedToOtherVersion(const QString &name, bool local)
         + SchemaStamp::otherVersion(QStringLiteral("其中的数据库") + database)
         + QStringLiteral("请继续使用建立它的那一版程序；或者") + detach
         + QStringLiteral("，再用“./velmar.sh resetdb”建立新的数据库。");
+}
+
+// Said as the message of another version says it: what was found, what was done, the ways on.
+QString TWageConfigFrm::connectedToNoShopDatabase(const QString &name, bool local) const
+{
+    const QString database = shopDatabase(name).database;
+    const QString attach = local ? QStringLiteral("再按“连接”，用本工具目录中的数据库文件velmarERP_Data.MDF建立数据库")
+                                 : QStringLiteral("在数据库服务器所在的计算机上用本工具按“连接”建立数据库");
+    return QStringLiteral("已连接到数据库服务器") + name + QStringLiteral("，但其中的数据库") + database
+        + QStringLiteral("不是本系统的数据库（里面没有本系统的数据表），本系统的程序不能使用它。请把它改名或删除后，") + attach
+        + QStringLiteral("；或者用“./velmar.sh resetdb”建立新的数据库（这将删除它）。");
 }
 
 void TWageConfigFrm::attach(const QString &name)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <iostream>
@@ -943,5 +945,56 @@ TEST_F(InterruptedWorkTest, TheScriptPutsNoDatabaseInPlaceWhileARestoreOrDetachI
         EXPECT_TRUE(scriptOutput().contains(QStringLiteral("is at work")));
         EXPECT_FALSE(exists(databaseName()));
         EXPECT_FALSE(exists(scratchName));
+    }
+}
+
+namespace {
+
+using ConcurrentSetUpTest = InterruptedWorkTest;
+
+} // namespace
+
+// An empty database someone made under the shop's name, or another program's, was said to be
+// made by another version of the programs. 连接 says what it is, in the shape of that message:
+// what it found, that it connected (the server is recorded), and the ways on.
+TEST_F(ConcurrentSetUpTest, ADatabaseThatHoldsNoneOfTheProgramsTablesIsCalledSo)
+{
+    const struct
+    {
+        const char *what;
+        const char *sql;
+    } databases[] = {{"empty", nullptr}, {"another program's", "create table Orders(Order_No int)"}};
+    for (const auto &d : databases) {
+        const QString database = databaseName() + QStringLiteral("_none");
+        admin(QStringLiteral("create database %1 template template0").arg(Sql::identifier(database)));
+        if (d.sql) {
+            Connection other;
+            other.setParams(TestDatabase::params(database));
+            other.execute(QString::fromLatin1(d.sql));
+        }
+        Settings::setValue(Settings::DatabaseKey, database);
+        const struct
+        {
+            QString serverName;
+            QString waysOn;
+        } servers[] = {
+            {localName(), QStringLiteral("请把它改名或删除后，再按“连接”，用本工具目录中的数据库文件velmarERP_Data.MDF建立数据库；"
+                                         "或者用“./velmar.sh resetdb”建立新的数据库（这将删除它）。")},
+            {QStringLiteral("LOCALHOST\\") + port(),
+             QStringLiteral("请把它改名或删除后，在数据库服务器所在的计算机上用本工具按“连接”建立数据库；"
+                            "或者用“./velmar.sh resetdb”建立新的数据库（这将删除它）。")},
+        };
+        for (const auto &server : servers) {
+            SCOPED_TRACE(std::string(d.what) + ", " + server.serverName.toStdString());
+            dialogs().clear();
+            press(&TWageConfigFrm::btnConnectClick, server.serverName);
+            EXPECT_EQ(dialogs().texts(),
+                      QStringList{QStringLiteral("已连接到数据库服务器") + server.serverName + QStringLiteral("，但其中的数据库")
+                                  + database + QStringLiteral("不是本系统的数据库（里面没有本系统的数据表），本系统的程序不能使用它。")
+                                  + server.waysOn});
+            EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), server.serverName);
+            EXPECT_TRUE(exists(database));
+        }
+        TestDatabase::drop(database);
     }
 }
