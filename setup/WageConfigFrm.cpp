@@ -209,11 +209,13 @@ void TWageConfigFrm::attach(const QString &name)
     if (!QFile::exists(files.logFile()))
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！"));
     // Said as 连接 did it: no database was there, and none was made.
-    const QString failure = QStringLiteral("连接数据库失败，未建立数据库") + shopDatabase(name).database;
+    const QString database = shopDatabase(name).database;
+    const QString failure = QStringLiteral("连接数据库失败，未建立数据库") + database;
+    bool attached = false;
     try {
-        runLongWork([this, &name, &files, &failure] {
-            DatabaseTools::restore(shopDatabase(name), files,
-                                   [this](const QString &text) { lblProgress->setText(text); }, failure);
+        runLongWork([this, &name, &files, &failure, &attached] {
+            attached = DatabaseTools::attach(shopDatabase(name), files,
+                                             [this](const QString &text) { lblProgress->setText(text); }, failure);
         });
     } catch (const OtherVersionPair &) {
         throw AppException(failure + QStringLiteral("：")
@@ -221,6 +223,12 @@ void TWageConfigFrm::attach(const QString &name)
                            + QStringLiteral("请用建立它的那一版程序连接；或者用“./velmar.sh resetdb”建立新的空数据库"
                                             "（这两个数据库文件不会被改动）。"));
     }
+    // The database came back meanwhile (a failed 断开 puts it back, velmar.sh makes one): it is
+    // the one to connect to, and the next 连接 tests it.
+    if (!attached)
+        throw AppException(QStringLiteral("数据库服务器") + name + QStringLiteral("上已经有了数据库") + database
+                           + QStringLiteral("（是在本工具检查之后出现的），因此没有用数据库文件建立数据库，现有的数据库")
+                           + database + QStringLiteral("没有被改动。请再按“连接”。"));
 }
 
 void TWageConfigFrm::btnDisconnectClick()

@@ -998,3 +998,46 @@ TEST_F(ConcurrentSetUpTest, ADatabaseThatHoldsNoneOfTheProgramsTablesIsCalledSo)
         TestDatabase::drop(database);
     }
 }
+
+// 连接 found no database, then attached the files beside the tool over whatever database it
+// found once its work began: one that came back meanwhile (a failed 断开 puts the live one back,
+// the set-up script makes one) was replaced by the files' older copy and dropped. Whenever it
+// comes back before the copy would take its name, it stays as it is, and 连接 says so.
+TEST_F(ConcurrentSetUpTest, AnAttachNeverReplacesADatabaseThatCameBackMeanwhile)
+{
+    shopWithOlderFiles();
+    const QString away = databaseName() + QStringLiteral("_away");
+    const QString cameBack = QStringLiteral("数据库服务器") + localName() + QStringLiteral("上已经有了数据库") + databaseName()
+        + QStringLiteral("（是在本工具检查之后出现的），因此没有用数据库文件建立数据库，现有的数据库") + databaseName()
+        + QStringLiteral("没有被改动。请再按“连接”。");
+    // Before the attach takes the work lock, and while it restores its copy under that lock.
+    for (const QString &step : {QStringLiteral("正在检查备份文件……"), QStringLiteral("正在恢复数据……")}) {
+        SCOPED_TRACE(step.toStdString());
+        cutShort(away);
+        admin(QStringLiteral("alter database %1 allow_connections true").arg(Sql::identifier(away)));
+        bool back = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!back && window().lblProgress->text() == step) {
+                admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(away), Sql::identifier(databaseName())));
+                back = true;
+            }
+        });
+        watch.start(1);
+        const QString serverBefore = Settings::value(Settings::ServerNameKey).toString();
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, localName());
+        watch.stop();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(dialogs().texts(), QStringList{cameBack});
+        EXPECT_EQ(markers(databaseName()), 1);   // the shop's own database, with today's row
+        EXPECT_EQ(databasesNamedAfterTheShop(), QStringList{databaseName()});   // no copy left
+        EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), serverBefore);
+
+        // Pressed again, 连接 connects to it.
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, localName());
+        EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+        EXPECT_EQ(markers(databaseName()), 1);
+    }
+}
