@@ -1041,3 +1041,50 @@ TEST_F(ConcurrentSetUpTest, AnAttachNeverReplacesADatabaseThatCameBackMeanwhile)
         EXPECT_EQ(markers(databaseName()), 1);
     }
 }
+
+// The set-up script made its starter pair when the folder had none as it began, and moved it in
+// at the end without the locks a detach holds while it writes its pair there: over the pair of a
+// detach that ran meanwhile, whose database was gone by then. The shop was left with an empty one.
+TEST_F(ConcurrentSetUpTest, TheScriptsStarterPairNeverReplacesAPairADetachWroteMeanwhile)
+{
+    exec("insert into Unit(Unit_Name) values('今天的货')");
+    QProcess script;
+    startScriptDb(script);
+    // The script is held while it builds the database of its starter pair: the stamp it stores
+    // last (or its dump, should it be that far) waits for this lock.
+    Connection building;
+    building.setParams(TestDatabase::params(databaseName() + QStringLiteral("_pair_building")));
+    bool holding = false;
+    while (!holding && !script.waitForFinished(10)) {
+        try {
+            if (building.query(QStringLiteral("select (to_regclass('public.schemastamp') is not null)::int"))->value(0).toInt() == 1) {
+                building.beginTrans();
+                building.execute(QStringLiteral("lock table SchemaStamp in access exclusive mode"));
+                holding = true;
+            }
+        } catch (const DbException &) {
+            building.close();   // not made yet
+        }
+    }
+    ASSERT_TRUE(holding) << QString::fromUtf8(script.readAll()).toStdString();
+
+    DatabaseTools::detach(TestDatabase::params(databaseName()), DatabasePair::shopFiles());
+    const auto bytes = [this](const QString &name) {
+        QFile file(toolFile(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray detachedData = bytes(PairFiles[0]);
+    const QByteArray detachedLog = bytes(PairFiles[1]);
+    ASSERT_FALSE(detachedData.isEmpty());
+    building.rollbackTrans();
+    building.close();
+
+    EXPECT_EQ(finishScript(script), 0);
+    EXPECT_EQ(bytes(PairFiles[0]), detachedData);
+    EXPECT_EQ(bytes(PairFiles[1]), detachedLog);
+    EXPECT_EQ(QDir(m_toolDir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
+    // 连接 brings the shop back from it.
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(dialogs().lastText(), Connected);
+    EXPECT_EQ(markers(databaseName()), 1);
+}
