@@ -368,6 +368,41 @@ build_from_db() {
 # during its dump would have the older files beside the programs attached in its place.
 WORK_LOCK_CLASS=1448103763
 
+# Takes the work lock of $DB_NAME in a session of its own (a coprocess) that holds it across the
+# steps that follow, until release_work_lock; false, with nothing held, while a restore or detach
+# holds it.
+take_work_lock() {
+    local answer=
+    coproc WORK_LOCK { psql_user -d postgres -tA 2>&1; }
+    printf 'select pg_try_advisory_lock(%s, hashtext(%s))::int;\n' "$WORK_LOCK_CLASS" "$(sql_literal "$DB_NAME")" \
+        >&"${WORK_LOCK[1]}"
+    read -r -t 60 answer <&"${WORK_LOCK[0]}" || true
+    [[ $answer == 1 ]] && return 0
+    release_work_lock
+    [[ $answer == 0 ]] || die "the work lock of $DB_NAME could not be taken: $answer"
+    return 1
+}
+
+# Ends the session, and the lock with it (bash forgets a coprocess that has ended by itself).
+release_work_lock() {
+    local pid=${WORK_LOCK_PID:-}
+    [[ -n ${WORK_LOCK[1]:-} ]] && exec {WORK_LOCK[1]}>&-
+    [[ -z $pid ]] || wait "$pid" 2>/dev/null || true
+    return 0
+}
+
+# The program folder's lock (flock on the folder itself, as FolderLock in platform/DatabasePair.cpp):
+# a detach or attach of any database holds it shared for as long as its scratch files are there.
+# Taken here exclusively and without waiting, for the moment of a write; false while one writes.
+lock_program_folder() {
+    exec {PROGRAM_DIR_LOCK}<"$PROGRAM_DIR"
+    flock -n "$PROGRAM_DIR_LOCK" && return 0
+    unlock_program_folder
+    return 1
+}
+
+unlock_program_folder() { exec {PROGRAM_DIR_LOCK}<&-; }
+
 # The scratch files of the program folder's pair (ScratchFile in platform/DatabasePair.cpp): only a
 # detach or attach cut short leaves them, each a whole copy of the shop or an empty start of one.
 leftover_pair_files() {
@@ -380,17 +415,16 @@ leftover_pair_files() {
 # long as it writes there (FolderLock in platform/DatabasePair.cpp), so the files are removed only
 # while nobody holds it. Listed first: files of work that starts meanwhile get new names.
 remove_leftover_pair_files() {
-    local leftovers=() fd
+    local leftovers=()
     mapfile -d '' -t leftovers < <(leftover_pair_files)
     (( ${#leftovers[@]} > 0 )) || return 0
-    exec {fd}<"$PROGRAM_DIR"
-    if flock -n "$fd"; then
+    if lock_program_folder; then
         rm -f -- "${leftovers[@]}"
+        unlock_program_folder
         log "removed the scratch files a detach cut short left in $PROGRAM_DIR: ${leftovers[*]##*/}"
     else
         log "a detach or attach into $PROGRAM_DIR is at work; the scratch files there are left as they are"
     fi
-    exec {fd}<&-
 }
 
 recover_database() {
@@ -446,14 +480,20 @@ EOF
     fi
 }
 
-# Renames database $1 to POS under the work lock, only while POS is still missing: a restore or
-# detach that started meanwhile must not find an older database in its place. False (and $1
-# dropped) when POS is there by now; a restore or detach at work stops the set-up.
+# The work lock for putting database $1 in place as POS (claim_database); a restore or detach at
+# work stops the set-up, $1 dropped.
+lock_for_claim() {
+    take_work_lock && return 0
+    drop_db "$1"
+    die "a restore or detach of $DB_NAME is at work; nothing was made. Run this again when it has finished"
+}
+
+# Renames database $1 to POS while POS is still missing, its caller holding the work lock: a
+# restore or detach that started meanwhile must not find an older database in its place. False
+# (and $1 dropped) when POS is there by now.
 claim_database() {
     local out
-    out=$(psql_admin -tA -v db="$DB_NAME" -v tmp="$1" -v lock="$WORK_LOCK_CLASS" 2>&1 <<'EOF'
-select pg_try_advisory_lock(:lock, hashtext(:'db')) as free \gset
-\if :free
+    out=$(psql_admin -tA -v db="$DB_NAME" -v tmp="$1" 2>&1 <<'EOF'
 select exists (select 1 from pg_database where datname = :'db') as taken \gset
 \if :taken
 \echo velmar-taken
@@ -461,16 +501,10 @@ select exists (select 1 from pg_database where datname = :'db') as taken \gset
 alter database :"tmp" rename to :"db";
 \echo velmar-renamed
 \endif
-\else
-\echo velmar-busy
-\endif
 EOF
     ) || { drop_db "$1"; die "$DB_NAME could not be put in place: $out"; }
     grep -qx 'velmar-renamed' <<<"$out" && return 0
     drop_db "$1"
-    if grep -qx 'velmar-busy' <<<"$out"; then
-        die "a restore or detach of $DB_NAME is at work; nothing was made. Run this again when it has finished"
-    fi
     log "$DB_NAME was made meanwhile; it is left as it is"
     return 1
 }
@@ -512,7 +546,9 @@ create_from_db() {
     local tmp=${DB_NAME}_building
     log "creating database $DB_NAME from $(db_files | wc -l) file(s) in db/"
     build_from_db "$tmp" || die "db/ failed to apply; database $DB_NAME not created"
+    lock_for_claim "$tmp"
     claim_database "$tmp" || true
+    release_work_lock
 }
 
 drop_database() { drop_db "$DB_NAME"; }
@@ -616,12 +652,19 @@ pair_valid() {
 }
 
 # The manifest names the database made from the pair, so that a detach of that same database
-# may write over the pair without asking.
+# may write over the pair without asking. Written under the program folder's lock, its caller
+# holding the work lock; only a hint, so left out while a detach or attach of another database
+# writes into the folder.
 record_attached() {
     local oid
+    if ! lock_program_folder; then
+        log "a detach or attach into $PROGRAM_DIR is at work; the manifest there is left without the name of $DB_NAME (a detach of it will ask before it writes over the files)"
+        return 0
+    fi
     oid=$(psql_admin -tA -v db="$DB_NAME" <<<"select oid from pg_database where datname = :'db'")
     (umask 077 && { grep -v '^attached=' "$PAIR_LOG"; printf 'attached=%s\n' "$oid"; } > "$PAIR_LOG.part")
     mv "$PAIR_LOG.part" "$PAIR_LOG"
+    unlock_program_folder
 }
 
 attach_program_pair() {
@@ -639,7 +682,9 @@ attach_program_pair() {
         drop_db "$tmp"
         die "database $DB_NAME not created: $(other_version_text "the database in the files in $PROGRAM_DIR" "or move the files away to have $DB_NAME made afresh from db/")"
     fi
+    lock_for_claim "$tmp"
     if claim_database "$tmp"; then record_attached; fi
+    release_work_lock
 }
 
 make_program_pair() {
@@ -656,9 +701,32 @@ make_program_pair() {
     (umask 077 && printf '%s\nsize=%s\nsha256=%s\nserver=%s\ndatabase=%s\ntime=%s\nempty=1\n' "$PAIR_TAG" \
         "$(stat -c %s "$PAIR_DATA.part")" "$(sha256sum "$PAIR_DATA.part" | cut -d' ' -f1)" \
         "$version" "$DB_NAME" "$(date +%Y-%m-%dT%H:%M:%S)" > "$PAIR_LOG.part")
-    mv "$PAIR_DATA.part" "$PAIR_DATA"
-    mv "$PAIR_LOG.part" "$PAIR_LOG"
     drop_db "$tmp"
+    place_program_pair
+    rm -f -- "$PAIR_DATA.part" "$PAIR_LOG.part"
+}
+
+# The starter pair goes in place only while the folder still has none, decided under the locks a
+# detach holds while it writes its pair there (the work lock of $DB_NAME, the folder's lock): a
+# pair written meanwhile holds a shop's data and is kept.
+place_program_pair() {
+    if ! take_work_lock; then
+        log "a restore or detach of $DB_NAME is at work; the database files in $PROGRAM_DIR are not made now"
+        return 0
+    fi
+    if ! lock_program_folder; then
+        release_work_lock
+        log "a detach or attach into $PROGRAM_DIR is at work; the database files there are not made now"
+        return 0
+    fi
+    if [[ -e $PAIR_DATA || -e $PAIR_LOG ]]; then
+        log "database files were written into $PROGRAM_DIR meanwhile; they are kept"
+    else
+        mv "$PAIR_DATA.part" "$PAIR_DATA"
+        mv "$PAIR_LOG.part" "$PAIR_LOG"
+    fi
+    unlock_program_folder
+    release_work_lock
 }
 
 # ---------------------------------------------------------------- commands

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString PairFilter = QStringLiteral("数据库文件(*.MDF)");
@@ -111,12 +113,15 @@ void TBackupFrm::atRestoreExecute()
     if (IsLiveDataFile(fileName))
         throw AppException(QStringLiteral("此文件不是数据库备份文件！"));
     const DatabasePair pair = DatabasePair::ofDataFile(fileName);
+    const ProgressReport progress = [this](const QString &text) { showProgress(text); };
     // A pair the restore would refuse is refused before the user is asked to replace the data.
-    DatabaseTools::checkRestorable(pair);
+    // Checked once, read through with its progress shown; the restore takes it as checked.
+    std::optional<CheckedPair> checked;
+    runLongWork([&] { checked = DatabaseTools::checkRestorable(pair, progress); });
     if (!Dialogs::ask(QStringLiteral("恢复数据将用备份文件中的数据替换当前数据库中的全部数据，是否继续？"),
                       QStringLiteral("确认"), this))
         return;
-    runLongWork([this, &pair] { DatabaseTools::restore(CommonDm->ADOCnt.params(), pair, [this](const QString &text) { showProgress(text); }); });
+    runLongWork([&] { DatabaseTools::restore(CommonDm->ADOCnt.params(), *checked, progress); });
     Dialogs::info(QStringLiteral("恢复数据成功！"), this);
 }
 

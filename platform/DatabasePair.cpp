@@ -17,10 +17,12 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <cerrno>
@@ -49,7 +51,7 @@ struct Manifest : FileDigest
     QByteArray attached;
 };
 
-FileDigest digestOf(const QString &path)
+FileDigest readDigest(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -58,6 +60,38 @@ FileDigest digestOf(const QString &path)
     if (!hash.addData(&file))
         return {};
     return {file.size(), hash.result().toHex()};
+}
+
+// Read on a thread of its own, waited for as a tool is (runTool): an archive takes minutes to
+// read through, and meanwhile the windows paint the step they show but take no input.
+FileDigest digestOf(const QString &path)
+{
+    FileDigest digest;
+    const std::unique_ptr<QThread> reader(QThread::create([&digest, path] { digest = readDigest(path); }));
+    QEventLoop loop;
+    QObject::connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    reader->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reader->wait();
+    return digest;
+}
+
+// Which file is at `path`, how large and last changed when: a file written or replaced since
+// tells otherwise.
+QByteArray fileState(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+        + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+}
+
+QByteArray pairState(const DatabasePair &pair)
+{
+    return fileState(pair.dataFile()) + '|' + fileState(pair.logFile());
 }
 
 std::optional<Manifest> readManifest(const QString &path)
@@ -500,10 +534,10 @@ void checkRestoredVersion(const ConnectionParams &db, const QString &restored, c
         throw OtherVersionPair(otherVersionRefusal(pair));
 }
 
-// Restores the pair into a new database `restored` and swaps it in; nothing is left of it
-// when a step fails.
-void restoreAndSwap(Connection &maint, const ConnectionParams &db, const DatabasePair &pair, const QString &restored,
-                    const ProgressReport &report, const QString &failure)
+// Restores the pair into a new database `restored` of this version; nothing is left of it when
+// a step fails.
+void restoreCopy(Connection &maint, const ConnectionParams &db, const DatabasePair &pair, const QString &restored,
+                 const ProgressReport &report, const QString &failure)
 {
     maint.execute(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(Sql::identifier(restored)));
     try {
@@ -516,10 +550,39 @@ void restoreAndSwap(Connection &maint, const ConnectionParams &db, const Databas
                  QFileInfo(pair.dataFile()).absoluteFilePath()},
                 into, failure);
         checkRestoredVersion(db, restored, pair);
+    } catch (...) {
+        dropQuietly(maint, restored);
+        throw;
+    }
+}
+
+// Restores the pair into a new database `restored` and swaps it in; nothing is left of it
+// when a step fails.
+void restoreAndSwap(Connection &maint, const ConnectionParams &db, const DatabasePair &pair, const QString &restored,
+                    const ProgressReport &report, const QString &failure)
+{
+    restoreCopy(maint, db, pair, restored, report, failure);
+    try {
         report(QStringLiteral("正在替换数据库……"));
         swapIn(maint, restored, db.database);
     } catch (...) {
         dropQuietly(maint, restored);
+        throw;
+    }
+}
+
+// The copy takes the database's name only while nobody has it: the rename itself is the last
+// look, so a database made meanwhile, also by one who takes no work lock, is never replaced.
+// False, and the copy dropped, when the name is taken.
+bool claimName(Connection &maint, const QString &restored, const QString &target)
+{
+    try {
+        rename(maint, restored, target);
+        return true;
+    } catch (const DbException &error) {
+        dropQuietly(maint, restored);
+        if (error.sqlState() == QLatin1String("42P04"))   // duplicate_database
+            return false;
         throw;
     }
 }
@@ -607,6 +670,11 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
+bool CheckedPair::unchanged() const
+{
+    return pairState(m_pair) == m_files;
+}
+
 bool DatabasePair::sharesFileWith(const DatabasePair &other) const
 {
     for (const QString &mine : {m_dataFile, m_logFile})
@@ -657,34 +725,63 @@ void backup(const ConnectionParams &db, const DatabasePair &pair, const Progress
     writePair(maint, db, db.database, pair, reporter(progress), failure);
 }
 
-void checkRestorable(const DatabasePair &pair)
+CheckedPair checkRestorable(const DatabasePair &pair, const ProgressReport &progress)
 {
+    reporter(progress)(QStringLiteral("正在检查备份文件……"));
+    // Taken first: a file that changes while it is read is not the one checked.
+    const QByteArray state = pairState(pair);
     pair.verify();
     if (!SchemaStamp::isCurrent(archivedStamps(pair.dataFile())))
         throw OtherVersionPair(otherVersionRefusal(pair));
+    return CheckedPair(pair, state);
 }
 
-void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress, const QString &failure)
+void restore(const ConnectionParams &db, const CheckedPair &checked, const ProgressReport &progress, const QString &failure)
 {
     const ProgressReport report = reporter(progress);
-    report(QStringLiteral("正在检查备份文件……"));
     // Before the database is closed to the tills: a pair it would refuse later costs them nothing.
-    checkRestorable(pair);
+    const CheckedPair current = checked.unchanged() ? checked : checkRestorable(checked.pair(), report);
+    const DatabasePair &pair = current.pair();
     Connection maint;
     const QString restored = scratchName(db.database, QStringLiteral("restoring"));
     try {
         open(maint, maintenance(db));
         lockWork(maint, db.database, failure);
-        const bool replacing = databaseExists(maint, db.database);
         const auto work = [&] { restoreAndSwap(maint, db, pair, restored, report, failure); };
         // Closed to the tills for the whole run, as for a detach: what they store meanwhile fails
         // visibly and goes into the restored database later, never into the one being replaced.
-        if (replacing)
+        if (databaseExists(maint, db.database))
             whileClosed(maint, db.database, work);
         else
             work();
-        if (!replacing)
-            recordAttached(maint, db.database, pair);
+    } catch (const DbException &error) {
+        throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
+    }
+}
+
+void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress, const QString &failure)
+{
+    restore(db, checkRestorable(pair, progress), progress, failure);
+}
+
+bool attach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress, const QString &failure)
+{
+    const ProgressReport report = reporter(progress);
+    checkRestorable(pair, report);
+    Connection maint;
+    const QString restored = scratchName(db.database, QStringLiteral("restoring"));
+    try {
+        open(maint, maintenance(db));
+        lockWork(maint, db.database, failure);
+        // What was seen before the lock is no decision: the database may be back by now.
+        bringBackDetached(maint, db.database);
+        if (databaseExists(maint, db.database))
+            return false;
+        restoreCopy(maint, db, pair, restored, report, failure);
+        if (!claimName(maint, restored, db.database))
+            return false;
+        recordAttached(maint, db.database, pair);
+        return true;
     } catch (const DbException &error) {
         throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }

@@ -59,10 +59,13 @@ public:
 // Text of the step that long work is at; the window shows it.
 using ProgressReport = std::function<void(const QString &)>;
 
+class CheckedPair;
+
 // Backup and restore of a whole database with the server's own client programs (pg_dump and
 // pg_restore), run without a shell, the password handed over in their environment. While a
-// program runs, the caller's windows keep painting but take no input. `db` names the server,
-// the login and the database; the server's maintenance database "postgres" carries the renames.
+// program runs or a file is read through, the caller's windows keep painting but take no input.
+// `db` names the server, the login and the database; the server's maintenance database
+// "postgres" carries the renames.
 namespace DatabaseTools {
 
 // Writes the pair under temporary names, verifies it and only then renames it into place,
@@ -73,20 +76,31 @@ void backup(const ConnectionParams &db, const DatabasePair &pair, const Progress
 // Raises AppException unless a restore can take the pair: a missing or damaged file
 // (DatabasePair::verify), an archive the restore tool cannot read, or OtherVersionPair for an
 // archive of another version, whose stamp is read from the archive alone, without restoring it.
-void checkRestorable(const DatabasePair &pair);
+// This reads the whole archive, which takes minutes on a large one.
+CheckedPair checkRestorable(const DatabasePair &pair, const ProgressReport &progress = {});
 
 // Restore and detach refuse while another restore or detach of the same database is at work.
 //
-// Checks the pair (checkRestorable) before anything changes, restores it into a new database
-// under a temporary name and, only when that succeeded, swaps it in for the database in one
-// transaction. The database is closed to new sessions and its sessions are ended for the whole
-// run (allowed again after a failure), so nothing is stored into it that the swap would take away.
-// A database that does not exist yet is simply made from the pair (attach), and the pair's
-// manifest then names it ("attached=<oid>"). The restored copy must carry this version's stamp
-// too before it replaces anything. Any failure leaves the database as it was; `failure` leads its
-// message, as the caller's user sees the work (an attach is no restore to a user of 连接).
+// Restores a checked pair into a new database under a temporary name and, only when that
+// succeeded, swaps it in for the database in one transaction; the pair is checked again only
+// when its files changed since. The database is closed to new sessions and its sessions are
+// ended for the whole run (allowed again after a failure), so nothing is stored into it that the
+// swap would take away. The restored copy must carry this version's stamp too before it
+// replaces anything. Any failure leaves the database as it was; `failure` leads its message.
+void restore(const ConnectionParams &db, const CheckedPair &pair, const ProgressReport &progress = {},
+             const QString &failure = QStringLiteral("恢复数据失败，数据库未作更改"));
+// Checks the pair (checkRestorable) before anything changes, then restores it.
 void restore(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress = {},
              const QString &failure = QStringLiteral("恢复数据失败，数据库未作更改"));
+
+// Makes the database from the pair on a server that lacks it (attach), checked as a restore
+// checks it, and names it in the pair's manifest ("attached=<oid>"). Decided under the work
+// lock, and it never replaces a database: one that is there when the lock is taken (a detach cut
+// short is brought back first), or that anyone makes before the copy takes its name, is left as
+// it is and the copy dropped; the result is then false. `failure` leads the message of a failure,
+// as the caller's user sees the work (an attach is no restore to a user of 连接).
+bool attach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress,
+            const QString &failure);
 
 // Whether the pair holds data that writing `db` into it would lose: its files are there and
 // they are neither an empty starter pair ("empty=1") nor the pair `db` was attached from.
@@ -109,3 +123,20 @@ void recoverInterrupted(const ConnectionParams &db, const DatabasePair &pair);
 ConnectionParams maintenance(const ConnectionParams &db);
 
 } // namespace DatabaseTools
+
+// A pair that DatabaseTools::checkRestorable found fit for a restore, and its files as they were
+// when it was checked.
+class CheckedPair
+{
+public:
+    const DatabasePair &pair() const { return m_pair; }
+    // Whether its files are still the ones checked: the same files, as large and last changed as then.
+    bool unchanged() const;
+
+private:
+    friend CheckedPair DatabaseTools::checkRestorable(const DatabasePair &, const ProgressReport &);
+    CheckedPair(const DatabasePair &pair, const QByteArray &files) : m_pair(pair), m_files(files) {}
+
+    DatabasePair m_pair;
+    QByteArray m_files;
+};

@@ -123,7 +123,8 @@ void TWageConfigFrm::openServer(const QString &name)
 }
 
 // The test query, under a statement time-out of 5 seconds (connecting waits 5 seconds too).
-// The version comes first: a database of another version may well answer the query.
+// The version comes first: a database of another version may well answer the query. One with
+// neither the stamp nor the programs' tables (an empty database someone made) is none of theirs.
 TWageConfigFrm::DatabaseState TWageConfigFrm::testDatabase(const QString &name, QString *failure) const
 {
     try {
@@ -131,6 +132,9 @@ TWageConfigFrm::DatabaseState TWageConfigFrm::testDatabase(const QString &name, 
         qryTest.setParams(shopDatabase(name));
         qryTest.open();
         qryTest.execute(QStringLiteral("set statement_timeout = 5000"));
+        if (qryTest.query(QStringLiteral("select (to_regclass('public.schemastamp') is null"
+                                         " and to_regclass('public.company') is null)::int"))->value(0).toInt() == 1)
+            return DatabaseState::NotOurs;
         if (!SchemaStamp::isCurrent(qryTest))
             return DatabaseState::OtherVersion;
         qryTest.query(QStringLiteral("select * from Company"));
@@ -170,6 +174,8 @@ void TWageConfigFrm::btnConnectClick()
     // The server is the shop's, but the programs will not log in to its database.
     if (state == DatabaseState::OtherVersion)
         throw AppException(connectedToOtherVersion(name, local));
+    if (state == DatabaseState::NotOurs)
+        throw AppException(connectedToNoShopDatabase(name, local));
     UiHooks::notify(Success, this);
 }
 
@@ -184,6 +190,17 @@ QString TWageConfigFrm::connectedToOtherVersion(const QString &name, bool local)
         + QStringLiteral("，再用“./velmar.sh resetdb”建立新的数据库。");
 }
 
+// Said as the message of another version says it: what was found, what was done, the ways on.
+QString TWageConfigFrm::connectedToNoShopDatabase(const QString &name, bool local) const
+{
+    const QString database = shopDatabase(name).database;
+    const QString attach = local ? QStringLiteral("再按“连接”，用本工具目录中的数据库文件velmarERP_Data.MDF建立数据库")
+                                 : QStringLiteral("在数据库服务器所在的计算机上用本工具按“连接”建立数据库");
+    return QStringLiteral("已连接到数据库服务器") + name + QStringLiteral("，但其中的数据库") + database
+        + QStringLiteral("不是本系统的数据库（里面没有本系统的数据表），本系统的程序不能使用它。请把它改名或删除后，") + attach
+        + QStringLiteral("；或者用“./velmar.sh resetdb”建立新的数据库（这将删除它）。");
+}
+
 void TWageConfigFrm::attach(const QString &name)
 {
     const DatabasePair files = DatabasePair::shopFiles();
@@ -192,11 +209,13 @@ void TWageConfigFrm::attach(const QString &name)
     if (!QFile::exists(files.logFile()))
         throw AppException(QStringLiteral("找不到数据库日志文件velmarERP_Log.LDF，无法自动配置数据库！"));
     // Said as 连接 did it: no database was there, and none was made.
-    const QString failure = QStringLiteral("连接数据库失败，未建立数据库") + shopDatabase(name).database;
+    const QString database = shopDatabase(name).database;
+    const QString failure = QStringLiteral("连接数据库失败，未建立数据库") + database;
+    bool attached = false;
     try {
-        runLongWork([this, &name, &files, &failure] {
-            DatabaseTools::restore(shopDatabase(name), files,
-                                   [this](const QString &text) { lblProgress->setText(text); }, failure);
+        runLongWork([this, &name, &files, &failure, &attached] {
+            attached = DatabaseTools::attach(shopDatabase(name), files,
+                                             [this](const QString &text) { lblProgress->setText(text); }, failure);
         });
     } catch (const OtherVersionPair &) {
         throw AppException(failure + QStringLiteral("：")
@@ -204,6 +223,12 @@ void TWageConfigFrm::attach(const QString &name)
                            + QStringLiteral("请用建立它的那一版程序连接；或者用“./velmar.sh resetdb”建立新的空数据库"
                                             "（这两个数据库文件不会被改动）。"));
     }
+    // The database came back meanwhile (a failed 断开 puts it back, velmar.sh makes one): it is
+    // the one to connect to, and the next 连接 tests it.
+    if (!attached)
+        throw AppException(QStringLiteral("数据库服务器") + name + QStringLiteral("上已经有了数据库") + database
+                           + QStringLiteral("（是在本工具检查之后出现的），因此没有用数据库文件建立数据库，现有的数据库")
+                           + database + QStringLiteral("没有被改动。请再按“连接”。"));
 }
 
 void TWageConfigFrm::btnDisconnectClick()

@@ -39,14 +39,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // What the test query found: the shop's database, one of another version, or none usable.
-    enum class DatabaseState { Usable, OtherVersion, Unusable };
+    // What the test query found: the shop's database, one of another version, one that is none
+    // of the programs' (no stamp, none of their tables), or none usable.
+    enum class DatabaseState { Usable, OtherVersion, NotOurs, Unusable };
 
     void FormCreate();
     void FormClose();
     void openServer(const QString &name);
     DatabaseState testDatabase(const QString &name, QString *failure) const;
     QString connectedToOtherVersion(const QString &name, bool local) const;
+    QString connectedToNoShopDatabase(const QString &name, bool local) const;
     bool databaseExists(const QString &name);
     void attach(const QString &name);
     ConnectionParams shopDatabase(const QString &name) const;

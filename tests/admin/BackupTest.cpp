@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <atomic>
 #include <vector>
@@ -485,7 +486,8 @@ TEST_F(BackupTest, BackupsAndDetachedPairsAreTheirOwnersAlone)
         EXPECT_TRUE(ownerOnly(backupFile(name))) << std::oct << int(QFileInfo(backupFile(name)).permissions());
     }
     // Attached again, the pair's manifest is rewritten with the database's name and stays so.
-    DatabaseTools::restore(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(backupFile("detached.MDF")));
+    EXPECT_TRUE(DatabaseTools::attach(TestDatabase::params(databaseName()), DatabasePair::ofDataFile(backupFile("detached.MDF")),
+                                      {}, QStringLiteral("连接数据库失败")));
     EXPECT_TRUE(ownerOnly(backupFile("detached.LDF")));
 }
 
@@ -584,4 +586,76 @@ TEST_F(BackupTest, ACopyOfAnotherVersionIsNeverSwappedInWhateverTheArchiveSaid)
     EXPECT_EQ(contents(), before);
     EXPECT_TRUE(databaseAcceptsConnections());
     EXPECT_EQ(scratchDatabases(), 0);
+}
+
+namespace {
+
+// What this process has read, its tools that have ended included (/proc/self/io).
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// 恢复 checked the whole pair before its question without a word on the window (minutes on a
+// large archive), then checked it all again after the answer. Now it reads the archive through
+// once before the question, showing that step meanwhile, and after the answer only the restore
+// reads it. Should the files change while the question is up, they are checked again.
+TEST_F(BackupTest, ARestoreChecksThePairOnceBeforeItsQuestionAndShowsIt)
+{
+    // Enough data that reading the archive through stands out from whatever else is read.
+    exec("create table Filler as select md5(g::text) || md5((-g)::text) as t from generate_series(1, 100000) g");
+    backup(backupFile("big.MDF"));
+    ASSERT_EQ(dialogs().lastText(), BackupDone);
+    const qint64 archive = QFileInfo(backupFile("big.MDF")).size();
+    ASSERT_GT(archive, 2000000);
+    ASSERT_GE(bytesRead(), 0);
+    const QString question = QStringLiteral("恢复数据将用备份文件中的数据替换当前数据库中的全部数据，是否继续？");
+
+    QStringList shown;   // the steps the window showed, and the question among them
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString step = window().lblProgress->text();
+        if (!step.isEmpty() && (shown.isEmpty() || shown.last() != step))
+            shown << step;
+    });
+    watch.start(1);
+    const qint64 start = bytesRead();
+    qint64 readBeforeQuestion = -1;
+    dialogs().whileShown([&](const QString &text) {
+        if (text == question) {
+            readBeforeQuestion = bytesRead() - start;
+            shown << text;
+        }
+    });
+    dialogs().clear();
+    restore(backupFile("big.MDF"));
+    const qint64 readAfterQuestion = bytesRead() - start - readBeforeQuestion;
+    ASSERT_EQ(dialogs().lastText(), RestoreDone);
+    const QString checking = QStringLiteral("正在检查备份文件……");
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{checking, question}));
+    EXPECT_EQ(shown.count(checking), 1) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(readBeforeQuestion, archive);
+    EXPECT_LT(readAfterQuestion, archive * 3 / 2) << "archive of " << archive << " bytes";
+
+    exec("insert into Company(Company_Name) values('现在的数据')");
+    const QString before = contents();
+    dialogs().whileShown([&](const QString &text) {
+        if (text == question)
+            flipByte(backupFile("big.MDF"), archive / 2);
+    });
+    dialogs().clear();
+    restore(backupFile("big.MDF"));
+    dialogs().whileShown({});
+    EXPECT_EQ(dialogs().texts(), (QStringList{question, QStringLiteral("数据库文件%1与日志文件%2不配套或已损坏，不能使用！")
+                                                            .arg(backupFile("big.MDF"), backupFile("big.LDF"))}));
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(databaseAcceptsConnections());
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <iostream>
@@ -944,4 +946,145 @@ TEST_F(InterruptedWorkTest, TheScriptPutsNoDatabaseInPlaceWhileARestoreOrDetachI
         EXPECT_FALSE(exists(databaseName()));
         EXPECT_FALSE(exists(scratchName));
     }
+}
+
+namespace {
+
+using ConcurrentSetUpTest = InterruptedWorkTest;
+
+} // namespace
+
+// An empty database someone made under the shop's name, or another program's, was said to be
+// made by another version of the programs. 连接 says what it is, in the shape of that message:
+// what it found, that it connected (the server is recorded), and the ways on.
+TEST_F(ConcurrentSetUpTest, ADatabaseThatHoldsNoneOfTheProgramsTablesIsCalledSo)
+{
+    const struct
+    {
+        const char *what;
+        const char *sql;
+    } databases[] = {{"empty", nullptr}, {"another program's", "create table Orders(Order_No int)"}};
+    for (const auto &d : databases) {
+        const QString database = databaseName() + QStringLiteral("_none");
+        admin(QStringLiteral("create database %1 template template0").arg(Sql::identifier(database)));
+        if (d.sql) {
+            Connection other;
+            other.setParams(TestDatabase::params(database));
+            other.execute(QString::fromLatin1(d.sql));
+        }
+        Settings::setValue(Settings::DatabaseKey, database);
+        const struct
+        {
+            QString serverName;
+            QString waysOn;
+        } servers[] = {
+            {localName(), QStringLiteral("请把它改名或删除后，再按“连接”，用本工具目录中的数据库文件velmarERP_Data.MDF建立数据库；"
+                                         "或者用“./velmar.sh resetdb”建立新的数据库（这将删除它）。")},
+            {QStringLiteral("LOCALHOST\\") + port(),
+             QStringLiteral("请把它改名或删除后，在数据库服务器所在的计算机上用本工具按“连接”建立数据库；"
+                            "或者用“./velmar.sh resetdb”建立新的数据库（这将删除它）。")},
+        };
+        for (const auto &server : servers) {
+            SCOPED_TRACE(std::string(d.what) + ", " + server.serverName.toStdString());
+            dialogs().clear();
+            press(&TWageConfigFrm::btnConnectClick, server.serverName);
+            EXPECT_EQ(dialogs().texts(),
+                      QStringList{QStringLiteral("已连接到数据库服务器") + server.serverName + QStringLiteral("，但其中的数据库")
+                                  + database + QStringLiteral("不是本系统的数据库（里面没有本系统的数据表），本系统的程序不能使用它。")
+                                  + server.waysOn});
+            EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), server.serverName);
+            EXPECT_TRUE(exists(database));
+        }
+        TestDatabase::drop(database);
+    }
+}
+
+// 连接 found no database, then attached the files beside the tool over whatever database it
+// found once its work began: one that came back meanwhile (a failed 断开 puts the live one back,
+// the set-up script makes one) was replaced by the files' older copy and dropped. Whenever it
+// comes back before the copy would take its name, it stays as it is, and 连接 says so.
+TEST_F(ConcurrentSetUpTest, AnAttachNeverReplacesADatabaseThatCameBackMeanwhile)
+{
+    shopWithOlderFiles();
+    const QString away = databaseName() + QStringLiteral("_away");
+    const QString cameBack = QStringLiteral("数据库服务器") + localName() + QStringLiteral("上已经有了数据库") + databaseName()
+        + QStringLiteral("（是在本工具检查之后出现的），因此没有用数据库文件建立数据库，现有的数据库") + databaseName()
+        + QStringLiteral("没有被改动。请再按“连接”。");
+    // Before the attach takes the work lock, and while it restores its copy under that lock.
+    for (const QString &step : {QStringLiteral("正在检查备份文件……"), QStringLiteral("正在恢复数据……")}) {
+        SCOPED_TRACE(step.toStdString());
+        cutShort(away);
+        admin(QStringLiteral("alter database %1 allow_connections true").arg(Sql::identifier(away)));
+        bool back = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!back && window().lblProgress->text() == step) {
+                admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(away), Sql::identifier(databaseName())));
+                back = true;
+            }
+        });
+        watch.start(1);
+        const QString serverBefore = Settings::value(Settings::ServerNameKey).toString();
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, localName());
+        watch.stop();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(dialogs().texts(), QStringList{cameBack});
+        EXPECT_EQ(markers(databaseName()), 1);   // the shop's own database, with today's row
+        EXPECT_EQ(databasesNamedAfterTheShop(), QStringList{databaseName()});   // no copy left
+        EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), serverBefore);
+
+        // Pressed again, 连接 connects to it.
+        dialogs().clear();
+        press(&TWageConfigFrm::btnConnectClick, localName());
+        EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+        EXPECT_EQ(markers(databaseName()), 1);
+    }
+}
+
+// The set-up script made its starter pair when the folder had none as it began, and moved it in
+// at the end without the locks a detach holds while it writes its pair there: over the pair of a
+// detach that ran meanwhile, whose database was gone by then. The shop was left with an empty one.
+TEST_F(ConcurrentSetUpTest, TheScriptsStarterPairNeverReplacesAPairADetachWroteMeanwhile)
+{
+    exec("insert into Unit(Unit_Name) values('今天的货')");
+    QProcess script;
+    startScriptDb(script);
+    // The script is held while it builds the database of its starter pair: the stamp it stores
+    // last (or its dump, should it be that far) waits for this lock.
+    Connection building;
+    building.setParams(TestDatabase::params(databaseName() + QStringLiteral("_pair_building")));
+    bool holding = false;
+    while (!holding && !script.waitForFinished(10)) {
+        try {
+            if (building.query(QStringLiteral("select (to_regclass('public.schemastamp') is not null)::int"))->value(0).toInt() == 1) {
+                building.beginTrans();
+                building.execute(QStringLiteral("lock table SchemaStamp in access exclusive mode"));
+                holding = true;
+            }
+        } catch (const DbException &) {
+            building.close();   // not made yet
+        }
+    }
+    ASSERT_TRUE(holding) << QString::fromUtf8(script.readAll()).toStdString();
+
+    DatabaseTools::detach(TestDatabase::params(databaseName()), DatabasePair::shopFiles());
+    const auto bytes = [this](const QString &name) {
+        QFile file(toolFile(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray detachedData = bytes(PairFiles[0]);
+    const QByteArray detachedLog = bytes(PairFiles[1]);
+    ASSERT_FALSE(detachedData.isEmpty());
+    building.rollbackTrans();
+    building.close();
+
+    EXPECT_EQ(finishScript(script), 0);
+    EXPECT_EQ(bytes(PairFiles[0]), detachedData);
+    EXPECT_EQ(bytes(PairFiles[1]), detachedLog);
+    EXPECT_EQ(QDir(m_toolDir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
+    // 连接 brings the shop back from it.
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(dialogs().lastText(), Connected);
+    EXPECT_EQ(markers(databaseName()), 1);
 }
