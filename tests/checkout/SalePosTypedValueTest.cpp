@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -61,27 +60,6 @@ protected:
     }
 };
 
-// Cancels every tender dialog that comes up while it lives, and counts them.
-class TenderWatch
-{
-public:
-    TenderWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *tender = qobject_cast<TGatheringFrm *>(QApplication::activeModalWidget())) {
-                ++m_shown;
-                tender->done(QDialog::Rejected);
-            }
-        });
-        m_timer.start(10);
-    }
-    int shown() const { return m_shown; }
-
-private:
-    QTimer m_timer;
-    int m_shown = 0;
-};
-
 struct TypedCase
 {
     const char *what;
@@ -119,13 +97,12 @@ TEST_F(SalePosTypedValueTest, CheckoutAndHangStoreWhatWasTypedWithoutEnter)
             if (hang) {
                 press(Qt::Key_PageUp);
             } else {
-                WhenModal<TGatheringFrm>([&](TGatheringFrm &tender) {
+                pressWithTender(Qt::Key_F12, [&](TGatheringFrm &tender) {
                     shownDue = tender.amount();
                     shownText = tender.ceAmount->text();
                     QTest::keyClick(tender.ceGatheringAmount, Qt::Key_Return);
                     QTest::keyClick(tender.btnYes, Qt::Key_Return);
                 });
-                press(Qt::Key_F12);
                 EXPECT_DOUBLE_EQ(shownDue, c.due);
                 EXPECT_EQ(shownText, Money::Text(c.due));
                 EXPECT_DOUBLE_EQ(storedSale(id, QStringLiteral("Gathering")).toDouble(), c.due);
@@ -273,11 +250,12 @@ TEST_F(SalePosTypedValueTest, ARefusedValueStopsCheckoutAndStaysInTheBox)
         QLineEdit *box = typeInto(r.showKey, QString::fromUtf8(r.typed));
         ASSERT_NE(box, nullptr);
         dialogs().clear();
-        {
-            TenderWatch tenders;
-            press(Qt::Key_F12);
-            EXPECT_EQ(tenders.shown(), 0);
-        }
+        bool tendered = false;
+        pressWithTender(Qt::Key_F12, [&](TGatheringFrm &tender) {
+            tendered = true;
+            tender.done(QDialog::Rejected);
+        });
+        EXPECT_FALSE(tendered);
         EXPECT_EQ(dialogs().texts(), QStringList{QString::fromUtf8(r.message)});
         EXPECT_EQ(count(QStringLiteral("OperateMst")), storedSales);
         EXPECT_EQ(saleId(), id);
