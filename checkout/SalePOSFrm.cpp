@@ -321,6 +321,9 @@ void TSalePOSFrm::setupGrid()
     if (m_gridBuilt)
         return;
     m_gridBuilt = true;
+    // However the current line changes (a key, a click on the list, a check that stops on a
+    // line), the value boxes show that line.
+    connect(cgdSingle, &GridView::currentRowChanged, this, &TSalePOSFrm::refreshBoxes);
     cgdSingle->setColumns({field("Material_No"), field("Material_Name"), field("Unit_Name"), field("Qty"),
                            field("Price"), field("Rebate"), field("Amount")});
     const std::pair<const char *, const char *> captions[] = {
@@ -945,17 +948,37 @@ void TSalePOSFrm::atShowMemberExecute()
     edtMember->selectAll();
 }
 
-// A value box hands its value to its record; an empty or refused value keeps the old one.
-void TSalePOSFrm::boxEntered(QWidget *box)
+// What was typed into the shown value box counts however the box is left: Enter, a function
+// key, a move to another line, a click on the list, closing. The value goes to its record as
+// Enter hands it over; a value the box cannot take is refused and stays in the box, and the
+// step that was to follow does not run.
+void TSalePOSFrm::storeTypedValue()
 {
-    const InputBox *input = inputBox(box);
-    auto *line = qobject_cast<QLineEdit *>(box);
+    auto *line = qobject_cast<QLineEdit *>(m_shownBox);
+    const InputBox *input = inputBox(m_shownBox);
+    if (!line || !line->isModified() || input->field.isEmpty())
+        return;
     Recordset *target = input->header ? qryMaster.get() : qryDetail.get();
-    if (line && target && !target->isEmpty() && line->hasAcceptableInput())
-        target->setValue(input->field, QLocale::c().toDouble(line->text()));
+    if (!target || target->isEmpty())
+        return;
+    if (!line->hasAcceptableInput())
+        throw AppException(refusal(*input, *line));
+    target->setValue(input->field, QLocale::c().toDouble(line->text()));
+    line->setModified(false);
     if (input->header)
         refreshBands();
-    WMBackToBarcode();
+    else
+        target->post();
+}
+
+// The box's caption without its colon names the value.
+QString TSalePOSFrm::refusal(const InputBox &input, const QLineEdit &line)
+{
+    const QString name = input.caption.chopped(1);
+    if (line.text().trimmed().isEmpty())
+        return name + QStringLiteral("不允许为空！");
+    const auto *range = static_cast<const QDoubleValidator *>(line.validator());
+    return name + QStringLiteral("必须在%1与%2之间！").arg(QLocale::c().toString(range->bottom()), QLocale::c().toString(range->top()));
 }
 
 void TSalePOSFrm::WMBackToBarcode()
@@ -963,6 +986,7 @@ void TSalePOSFrm::WMBackToBarcode()
     atShowBarcodeExecute();
 }
 
+// The boxes follow the current line (see setupGrid).
 void TSalePOSFrm::moveLine(bool down)
 {
     qryDetail->post();
@@ -974,15 +998,18 @@ void TSalePOSFrm::moveLine(bool down)
         qryDetail->last();
     if (qryDetail->bof())
         qryDetail->first();
-    refreshBoxes();
     for (QLineEdit *box : {edtBarcode, dceQty, dcePrice, dceRebate})
         box->selectAll();
 }
 
 // Keys reach the window before the focused box: the function keys run their actions, Enter
-// takes what a box holds, Up and Down choose the line.
+// takes what a box holds, Up and Down choose the line. Each of them, and a click on the line
+// list, first stores what was typed into the shown box.
 bool TSalePOSFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool click = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (click && watched == cgdSingle->tableView()->viewport())
+        storeTypedValue();
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     // A key travels up from the focused widget; it is handled once, where it arrived.
@@ -993,7 +1020,13 @@ bool TSalePOSFrm::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return QDialog::eventFilter(watched, event);
-    if (QAction *action = m_keys.value(key->key())) {
+    QAction *action = m_keys.value(key->key());
+    const bool lineKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+    const bool lineBox = watched == edtBarcode || watched == dceQty || watched == dcePrice || watched == dceRebate;
+    const bool lineMove = lineKey && lineBox && hasLines();
+    if ((action && action->isEnabled()) || IsEnterKey(event) || lineMove)
+        storeTypedValue();
+    if (action) {
         if (action->isEnabled())
             action->trigger();
         return true;
@@ -1004,12 +1037,10 @@ bool TSalePOSFrm::eventFilter(QObject *watched, QEvent *event)
         else if (watched == edtMember)
             edtMemberEnter();
         else if (inputBox(qobject_cast<QWidget *>(watched)))
-            boxEntered(static_cast<QWidget *>(watched));
+            WMBackToBarcode();
         return true;
     }
-    const bool lineKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-    const bool lineBox = watched == edtBarcode || watched == dceQty || watched == dcePrice || watched == dceRebate;
-    if (lineKey && lineBox && hasLines())
+    if (lineMove)
         moveLine(key->key() == Qt::Key_Down);
     return QDialog::eventFilter(watched, event);
 }
@@ -1025,10 +1056,11 @@ void TSalePOSFrm::showEvent(QShowEvent *event)
     atShowBarcodeExecute();
 }
 
-// A sale whose commit was lost is looked up before the window may close.
+// What was typed counts before the question; a sale whose commit was lost is looked up before
+// the window may close.
 void TSalePOSFrm::closeEvent(QCloseEvent *event)
 {
-    if (!m_saveStep.ResolveBeforeClose()
+    if (!runGuarded([this] { storeTypedValue(); }) || !m_saveStep.ResolveBeforeClose()
         || (pendingSale() && !Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), Caption, this))) {
         event->ignore();
         return;

@@ -157,7 +157,8 @@ private:
     void setEditing(bool on);
     void showBox(QWidget *box);
     const InputBox *inputBox(QWidget *box) const;
-    void boxEntered(QWidget *box);
+    void storeTypedValue();
+    static QString refusal(const InputBox &input, const QLineEdit &line);
     void refreshBoxes();
     void refreshBands();
     void moveLine(bool down);

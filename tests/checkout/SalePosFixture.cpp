@@ -93,9 +93,24 @@ void SalePosTest::enterValue(int showKey, const QString &text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+void SalePosTest::pressWithTender(int key, const std::function<void(TGatheringFrm &)> &answer)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *tender = qobject_cast<TGatheringFrm *>(QApplication::activeModalWidget());
+        if (!tender)
+            return;
+        poll.stop();
+        QApplication::setActiveWindow(tender);
+        answer(*tender);
+    });
+    poll.start(0);
+    press(key);
+}
+
 void SalePosTest::checkout(const QString &tendered)
 {
-    WhenModal<TGatheringFrm>([tendered](TGatheringFrm &tender) {
+    pressWithTender(Qt::Key_F12, [tendered](TGatheringFrm &tender) {
         if (!tendered.isEmpty()) {
             tender.ceGatheringAmount->selectAll();
             QTest::keyClicks(tender.ceGatheringAmount, tendered);
@@ -105,7 +120,6 @@ void SalePosTest::checkout(const QString &tendered)
         if (tender.isVisible())
             tender.done(QDialog::Rejected);
     });
-    press(Qt::Key_F12);
 }
 
 void SalePosTest::startSaleWith(const QStringList &codes)

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class TGatheringFrm;
+
 // A shop with a warehouse, the retail customer, a unit, a salesperson, a member and three
 // materials with retail and member prices; the cashier is logged in to the warehouse and the
 // checkout window is open and active.
@@ -44,6 +46,10 @@ protected:
     void scan(const QString &code);
     // Types a value into the box the key shows, then Enter.
     void enterValue(int showKey, const QString &text);
+    // The key, with `answer` run on the tender dialog if one comes up while the key runs; an
+    // answer never outlives its key (a key that stores without the dialog leaves none behind
+    // for a later test's tender).
+    void pressWithTender(int key, const std::function<void(TGatheringFrm &)> &answer);
     // F12 with the tender dialog answered: `tendered` typed (empty: the due amount kept) and confirmed.
     void checkout(const QString &tendered = {});
     void startSaleWith(const QStringList &codes);
