@@ -1,5 +1,6 @@
 #include "admin/UserFrm.h"
 
+#include "frame/PasswordBox.h"
 #include "frame/PosApplication.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int PasswordLength = 20;
 
 // The password cell: password characters for a set password, an editor that starts empty
 // and hands over only what the user typed.
@@ -34,8 +33,7 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
-        editor->setEchoMode(QLineEdit::Password);
-        editor->setMaxLength(PasswordLength);
+        MakePasswordBox(editor);
         return editor;
     }
 
@@ -97,7 +95,7 @@ QString TUserFrm::PasswordShown(const QVariant &stored)
 void TUserFrm::SetTypedPassword(const QString &typed)
 {
     qryUser->setValue(QStringLiteral("Password"),
-                      typed.isEmpty() ? QStringLiteral("") : PasswordHash::make(typed.left(PasswordLength)));
+                      typed.isEmpty() ? QStringLiteral("") : PasswordHash::make(typed));
     qryUser->post();
 }
 
