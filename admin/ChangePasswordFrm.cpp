@@ -3,6 +3,7 @@
 #include "frame/CommonDm.h"
 #include "frame/DataManage.h"
 #include "frame/Dialogs.h"
+#include "frame/PasswordBox.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/PasswordHash.h"
@@ -18,13 +19,10 @@
 
 namespace {
 
-constexpr int PasswordLength = 20;
-
 QLineEdit *passwordEdit(QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(PasswordLength);
+    MakePasswordBox(edit);
     return edit;
 }
 

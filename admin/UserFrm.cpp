@@ -1,5 +1,6 @@
 #include "admin/UserFrm.h"
 
+#include "frame/PasswordBox.h"
 #include "frame/PosApplication.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int PasswordLength = 20;
-
 // The password cell: password characters for a set password, an editor that starts empty
 // and hands over only what the user typed.
 class PasswordDelegate : public QStyledItemDelegate
@@ -35,8 +34,7 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
-        editor->setEchoMode(QLineEdit::Password);
-        editor->setMaxLength(PasswordLength);
+        MakePasswordBox(editor);
         return editor;
     }
 
@@ -100,7 +98,7 @@ QString TUserFrm::PasswordShown(const QVariant &stored)
 void TUserFrm::SetTypedPassword(const QString &typed)
 {
     qryUser->setValue(QStringLiteral("Password"),
-                      typed.isEmpty() ? QStringLiteral("") : PasswordHash::make(typed.left(PasswordLength)));
+                      typed.isEmpty() ? QStringLiteral("") : PasswordHash::make(typed));
     qryUser->post();
 }
 

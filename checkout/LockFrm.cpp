@@ -1,6 +1,7 @@
 #include "checkout/LockFrm.h"
 
 #include "frame/CommonDm.h"
+#include "frame/PasswordBox.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/KeyPreview.h"
@@ -22,7 +23,7 @@ TLockFrm::TLockFrm(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     lblOperator = new QLabel(QStringLiteral("本界面已被收银员") + PublicObj->UserName + QStringLiteral("锁定，"), this);
     auto *hint = new QLabel(QStringLiteral("输入正确密码后解锁！"), this);
     edtPassword = new QLineEdit(this);
-    edtPassword->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(edtPassword);
     QFont big = lblOperator->font();
     big.setPointSize(big.pointSize() * 3 / 2);
     lblOperator->setFont(big);

@@ -1,6 +1,7 @@
 #include "frame/LoginFrm.h"
 
 #include "frame/CommonDm.h"
+#include "frame/PasswordBox.h"
 #include "frame/Public.h"
 #include "frame/PosApplication.h"
 #include "platform/AppException.h"
@@ -67,7 +68,7 @@ void TLoginFrm::buildWindow()
 
     cmbUser = new QComboBox(this);
     edtPassword = new QLineEdit(this);
-    edtPassword->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(edtPassword);
     cmbDepartment = new QComboBox(this);
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("用户："), cmbUser);

@@ -1,6 +1,8 @@
 #include "AdminFixture.h"
 
 #include "admin/ChangePasswordFrm.h"
+#include "admin/UserFrm.h"
+#include "checkout/LockFrm.h"
 #include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
 
@@ -41,7 +43,29 @@ protected:
         frm.edtNewPassword->setText(fresh);
         frm.edtNewConfirm->setText(confirm);
     }
+
+    // Key by key into an emptied box, as a person types.
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+
+    // 更改密码 with every box typed; empty when the dialog accepted the change.
+    static QString changeByTyping(const QString &old, const QString &fresh)
+    {
+        TChangePasswordFrm frm;
+        frm.show();
+        typeInto(frm.edtOldPassword, old);
+        typeInto(frm.edtNewPassword, fresh);
+        typeInto(frm.edtNewConfirm, fresh);
+        const QString error = ErrorOf([&] { frm.atUpdateExecute(); });
+        return error.isEmpty() && frm.result() != QDialog::Accepted ? QStringLiteral("not closed") : error;
+    }
 };
+
+// Longer than a password box takes.
+const QString Passphrase = QStringLiteral("correct-horse-battery-42");
 
 } // namespace
 
@@ -148,5 +172,106 @@ TEST_F(PasswordTest, EmptyPasswordsOnEitherSide)
         EXPECT_EQ(stored.isEmpty(), c.fresh.isEmpty());
         EXPECT_TRUE(PasswordHash::verify(c.fresh, stored));
         EXPECT_TRUE(login(name, c.fresh));
+    }
+}
+
+// Every box that takes a password holds the same text when a long passphrase is typed whole.
+TEST_F(PasswordTest, EveryPasswordBoxTakesTheSameText)
+{
+    addUser(Administrator);
+    const QString user = addUser(QStringLiteral("张三"));
+    logIn(user, QStringLiteral("张三"));
+    TLoginFrm login;
+    TLockFrm lock;
+    TChangePasswordFrm change;
+    TUserFrm users;
+    for (QWidget *window : std::initializer_list<QWidget *>{&login, &lock, &change, &users})
+        window->show();
+    auto *cell = qobject_cast<QLineEdit *>(OpenCellEditor(users.cgdUser, 0, QStringLiteral("Password")));
+    ASSERT_NE(cell, nullptr);
+    const struct
+    {
+        const char *name;
+        QLineEdit *box;
+    } boxes[] = {
+        {"登录", login.edtPassword},
+        {"锁定屏幕", lock.edtPassword},
+        {"旧密码", change.edtOldPassword},
+        {"新密码", change.edtNewPassword},
+        {"确认新密码", change.edtNewConfirm},
+        {"用户管理", cell},
+    };
+    typeInto(boxes[0].box, Passphrase);
+    const QString held = boxes[0].box->text();
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.name);
+        typeInto(b.box, Passphrase);
+        EXPECT_EQ(b.box->text(), held);
+        EXPECT_EQ(b.box->echoMode(), QLineEdit::Password);
+    }
+}
+
+// A passphrase set in 更改密码 or in 用户管理 is the password that every box takes when it is
+// typed whole: the login, the lock screen and 更改密码's old password.
+TEST_F(PasswordTest, APassphraseSetTypedWholeIsTakenTypedWhole)
+{
+    addUser(Administrator);
+    const struct
+    {
+        const char *name;
+        std::function<QString(const QString &)> set;   // the new user's key
+    } setters[] = {
+        {"更改密码", [this](const QString &name) {
+             const QString id = addUser(name);
+             logIn(id, name);
+             EXPECT_EQ(changeByTyping(QString(), Passphrase), QString());
+             return id;
+         }},
+        {"用户管理", [this](const QString &name) {
+             TUserFrm frm;
+             frm.show();
+             frm.btnAddClick();
+             const int row = frm.qryUser->recNo();
+             EXPECT_TRUE(TypeIntoCell(frm.cgdUser, row, QStringLiteral("User_Name"), name));
+             EXPECT_TRUE(TypeIntoCell(frm.cgdUser, row, QStringLiteral("Password"), Passphrase));
+             frm.btnSaveClick();
+             return scalar(QStringLiteral("select User_ID from UserList where User_Name=") + Sql::quoted(name))
+                 .toString();
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &)> takes;   // typed whole by the logged-in user
+    } takers[] = {
+        {"登录", [](const QString &name) {
+             TLoginFrm frm;
+             frm.show();
+             frm.cmbUser->setCurrentText(name);
+             typeInto(frm.edtPassword, Passphrase);
+             QTest::mouseClick(frm.btnLogin, Qt::LeftButton);
+             return frm.result() == QDialog::Accepted;
+         }},
+        {"锁定屏幕", [](const QString &) {
+             TLockFrm lock;
+             lock.show();
+             typeInto(lock.edtPassword, Passphrase);
+             QTest::keyClick(lock.edtPassword, Qt::Key_Return);
+             return lock.LockUnlocked;
+         }},
+        {"旧密码", [](const QString &) { return changeByTyping(Passphrase, Passphrase).isEmpty(); }},
+    };
+    for (const auto &s : setters) {
+        SCOPED_TRACE(s.name);
+        const QString name = QStringLiteral("用户") + QString::fromUtf8(s.name);
+        const QString id = s.set(name);
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_FALSE(storedPassword(id).isEmpty());
+        for (const auto &t : takers) {
+            SCOPED_TRACE(t.name);
+            dialogs().clear();
+            logIn(id, name);
+            EXPECT_TRUE(t.takes(name)) << dialogs().lastText().toStdString();
+        }
     }
 }
