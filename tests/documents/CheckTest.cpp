@@ -250,10 +250,8 @@ TEST_F(CheckTest, ACodeWhoseLookUpFailsWithTheServerDownKeepsTheSheetAndItsGrid)
     window->show();
     QApplication::setActiveWindow(window);
 
-    auto *code = qobject_cast<QLineEdit *>(OpenCellEditor(window->cgdSingle, 0, "Material_No"));
+    QLineEdit *code = TypeWithoutLeaving(window->cgdSingle, 0, "Material_No", "T100");
     ASSERT_NE(code, nullptr);
-    code->setFocus();
-    TypeText(code, "T100");
     allowSessions(false);
     exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=current_database()"
                         " and pid<>pg_backend_pid()"));

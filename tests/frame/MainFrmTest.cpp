@@ -579,15 +579,13 @@ TEST_F(MainFrmTest, ANameStillInItsCellStopsTheExitWithTheWindowsQuestion)
     for (const Case &c : cases) {
         TMainFrm &main = showMain();
         GridView *grid = c.open();
-        auto *editor = qobject_cast<QLineEdit *>(OpenCellEditor(grid, 0, c.field));
-        ASSERT_NE(editor, nullptr);
-        TypeText(editor, QStringLiteral("新"));
+        ASSERT_NE(TypeWithoutLeaving(grid, 0, c.field, QStringLiteral("新")), nullptr);
         dialogs().clear();
         dialogs().answerNo();
         EXPECT_FALSE(main.close());
         EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")});
         EXPECT_TRUE(main.isVisible());
-        EXPECT_TRUE(grid->cellText(0, grid->columnOf(c.field)).endsWith(QStringLiteral("新")));
+        EXPECT_EQ(grid->cellText(0, grid->columnOf(c.field)), QStringLiteral("新"));
         CloseAllMdiChildren();
         m_main.reset();
     }

@@ -165,19 +165,6 @@ const GridWindow Windows[] = {
      QStringLiteral("Customer_Name"), QStringLiteral("select Customer_Name from Customer where Customer_No='K1'"), false},
 };
 
-// Types `text` over the cell of the first row and leaves the editor open, focused, as a
-// person who has not pressed Enter or Tab yet.
-QLineEdit *typeWithoutLeaving(GridView *grid, const QString &field, const QString &text)
-{
-    auto *editor = qobject_cast<QLineEdit *>(OpenCellEditor(grid, 0, field));
-    if (!editor)
-        return nullptr;
-    editor->setFocus();
-    editor->selectAll();
-    TypeText(editor, text);
-    return editor;
-}
-
 void pressCtrl(QWidget *widget, Qt::Key key)
 {
     QTest::keyClick(widget, key, Qt::ControlModifier);
@@ -205,7 +192,7 @@ TEST_F(TypedValueTest, SaveShortcutInAnOpenCellSavesTheTypedText)
         SCOPED_TRACE(window.name);
         dialogs().clear();
         QWidget *frm = window.open(*this);
-        QLineEdit *editor = typeWithoutLeaving(gridOf(frm), window.field, QStringLiteral("新名称"));
+        QLineEdit *editor = TypeWithoutLeaving(gridOf(frm), 0, window.field, QStringLiteral("新名称"));
         ASSERT_NE(editor, nullptr);
         pressCtrl(editor, Qt::Key_S);
         EXPECT_EQ(dialogs().texts(), QStringList{Saved});
@@ -227,7 +214,7 @@ TEST_F(TypedValueTest, ClosingWithAnOpenCellAsksAndNoKeepsTheTypedText)
             QPointer<QWidget> frm = window.open(*this);
             const QString before = scalar(window.storedSql).toString();
             GridView *grid = gridOf(frm);
-            QLineEdit *editor = typeWithoutLeaving(grid, window.field, QStringLiteral("未存"));
+            QLineEdit *editor = TypeWithoutLeaving(grid, 0, window.field, QStringLiteral("未存"));
             ASSERT_NE(editor, nullptr);
 
             dialogs().answerNo();
@@ -256,7 +243,7 @@ TEST_F(TypedValueTest, ARefusedTypedValueStopsTheSaveAndStaysInItsCell)
     shown(window);
     GridView *grid = window->cgdSingle;
     const QString credit = QStringLiteral("select Credit_Amount from Customer");
-    QLineEdit *editor = typeWithoutLeaving(grid, QStringLiteral("Credit_Amount"), QStringLiteral("x2"));
+    QLineEdit *editor = TypeWithoutLeaving(grid, 0, QStringLiteral("Credit_Amount"), QStringLiteral("x2"));
     ASSERT_NE(editor, nullptr);
     pressCtrl(editor, Qt::Key_S);
     ASSERT_EQ(dialogs().texts().size(), 1);
@@ -279,7 +266,7 @@ TEST_F(TypedValueTest, APasswordStillInItsCellIsAskedAboutAndSetByTheSaveShortcu
 {
     run(QStringLiteral("insert into UserList(User_Name, Password) values('李四', '')"));
     QWidget *frm = dialog<TUserFrm>();
-    QLineEdit *editor = typeWithoutLeaving(gridOf(frm), QStringLiteral("Password"), QStringLiteral("lisi2026"));
+    QLineEdit *editor = TypeWithoutLeaving(gridOf(frm), 0, QStringLiteral("Password"), QStringLiteral("lisi2026"));
     ASSERT_NE(editor, nullptr);
     dialogs().answerNo();
     pressCtrl(editor, Qt::Key_Q);

@@ -366,10 +366,7 @@ TEST_F(StoreSearchTest, ALevelStillInItsCellIsAskedAboutAndSavedByTheShortcut)
     window->show();
     QApplication::setActiveWindow(window);
     const int row = rowOf(QStringLiteral("T100"));
-    auto *editor = qobject_cast<QLineEdit *>(OpenCellEditor(window->cgdSingle, row, QStringLiteral("Least_Qty")));
-    ASSERT_NE(editor, nullptr);
-    editor->setFocus();
-    TypeText(editor, QStringLiteral("4"));
+    ASSERT_NE(TypeWithoutLeaving(window->cgdSingle, row, QStringLiteral("Least_Qty"), QStringLiteral("4")), nullptr);
 
     dialogs().clear();
     dialogs().answerNo();
@@ -380,11 +377,8 @@ TEST_F(StoreSearchTest, ALevelStillInItsCellIsAskedAboutAndSavedByTheShortcut)
     EXPECT_EQ(window->cgdSingle->cellText(row, window->cgdSingle->columnOf(QStringLiteral("Least_Qty"))), QStringLiteral("4"));
 
     dialogs().clear();
-    auto *cell = qobject_cast<QLineEdit *>(OpenCellEditor(window->cgdSingle, row, QStringLiteral("Least_Qty")));
+    QLineEdit *cell = TypeWithoutLeaving(window->cgdSingle, row, QStringLiteral("Least_Qty"), QStringLiteral("6"));
     ASSERT_NE(cell, nullptr);
-    cell->setFocus();
-    cell->selectAll();
-    TypeText(cell, QStringLiteral("6"));
     QTest::keyClick(cell, Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("报警设置已保存！")});
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 6);

@@ -64,6 +64,19 @@ inline bool TypeIntoCell(GridView *grid, int row, const QString &field, const QS
     return true;
 }
 
+// Types over a cell's text and leaves its editor open and focused, as a person who has not yet
+// pressed Enter or Tab; null when the cell has no text editor.
+inline QLineEdit *TypeWithoutLeaving(GridView *grid, int row, const QString &field, const QString &text)
+{
+    auto *editor = qobject_cast<QLineEdit *>(OpenCellEditor(grid, row, field));
+    if (!editor)
+        return nullptr;
+    editor->setFocus();
+    editor->selectAll();
+    TypeText(editor, text);
+    return editor;
+}
+
 // Types into a cell's editor and presses Enter, as a user moving on does.
 inline void EnterIntoCell(GridView *grid, int row, const QString &field, const QString &text)
 {
