@@ -1,6 +1,7 @@
 #include "platform/GridPrinter.h"
 
 #include "platform/GridView.h"
+#include "platform/report/PdfTextLayer.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -22,10 +23,16 @@ struct Line
 
 void GridPrinter::paint(QPrinter *printer)
 {
+    paintPages(printer);
+}
+
+PdfTextLayer GridPrinter::paintPages(QPrinter *printer)
+{
     m_pages = 0;
+    PdfTextLayer text;
     QPainter painter;
     if (!painter.begin(printer))
-        return;
+        return text;
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const QRect area(0, 0, page.width(), page.height());
     const QList<int> columns = m_grid.visibleColumns();
@@ -33,10 +40,7 @@ void GridPrinter::paint(QPrinter *printer)
     // Screen widths scaled to the printer, never narrower than the bold caption or the footer
     // sum printed in them; shrunk to the page width when asked.
     const double screenToPrinter = printer->resolution() / 96.0;
-    // Unshaped glyphs, so that every printed character reaches a PDF's text (see the report
-    // engine's fonts).
-    QFont base = painter.font();
-    base.setStyleStrategy(QFont::PreferNoShaping);
+    const QFont base = painter.font();
     QFont plain = base;
     plain.setPointSizeF(9);
     QFont bold = plain;
@@ -92,7 +96,7 @@ void GridPrinter::paint(QPrinter *printer)
             const Qt::Alignment align = (rightAlignNumbers && number ? Qt::AlignRight
                                          : type == FieldType::Boolean ? Qt::AlignHCenter : Qt::AlignLeft)
                                         | Qt::AlignVCenter;
-            painter.drawText(cell.adjusted(lineHeight / 6, 0, -lineHeight / 6, 0), align, textOf(columns.at(i)));
+            text.draw(painter, cell.adjusted(lineHeight / 6, 0, -lineHeight / 6, 0), int(align), textOf(columns.at(i)));
             x += widths.at(i);
         }
     };
@@ -104,7 +108,7 @@ void GridPrinter::paint(QPrinter *printer)
         ++m_pages;
         painter.setFont(headerFont);
         const int headerHeight = painter.fontMetrics().height() * 2;
-        painter.drawText(QRect(0, 0, area.width(), headerHeight), Qt::AlignCenter, m_pageHeader);
+        text.draw(painter, QRect(0, 0, area.width(), headerHeight), Qt::AlignCenter, m_pageHeader);
         int y = headerHeight;
         painter.setFont(boldFont);
         painter.fillRect(QRect(0, y, std::accumulate(widths.begin(), widths.end(), 0), lineHeight), QColor(0xE0, 0xE0, 0xE0));
@@ -114,7 +118,7 @@ void GridPrinter::paint(QPrinter *printer)
             const Line &line = lines[next];
             painter.setFont(line.kind == Line::Row ? cellFont : boldFont);
             if (line.kind == Line::Group)
-                painter.drawText(QRect(0, y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+                text.draw(painter, QRect(0, y, area.width(), lineHeight), int(Qt::AlignLeft | Qt::AlignVCenter), line.text);
             else if (line.kind == Line::Footer)
                 drawCells(y, [&](int column) { return m_grid.footerText(column); }, true);
             else
@@ -122,6 +126,7 @@ void GridPrinter::paint(QPrinter *printer)
         }
     } while (next < lines.size());
     painter.end();
+    return text;
 }
 
 bool GridPrinter::printToPdf(const QString &path, bool landscape)
@@ -130,6 +135,6 @@ bool GridPrinter::printToPdf(const QString &path, bool landscape)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    paint(&printer);
-    return m_pages > 0 && QFileInfo(path).size() > 0;
+    const PdfTextLayer text = paintPages(&printer);
+    return m_pages > 0 && QFileInfo(path).size() > 0 && text.writeInto(path);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class GridView;
+class PdfTextLayer;
 class QPrinter;
 
 // Prints a grid's rows page by page: a centred page header, the column captions on every
@@ -25,6 +26,8 @@ public:
     bool printToPdf(const QString &path, bool landscape);
 
 private:
+    PdfTextLayer paintPages(QPrinter *printer);
+
     const GridView &m_grid;
     QString m_pageHeader;
     bool m_shrink = false;

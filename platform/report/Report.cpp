@@ -120,10 +120,14 @@ void Report::print()
 void Report::exportToPdf(const QString &path)
 {
     prepare();
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setCreator(QStringLiteral("VelmarPOS"));
-    ReportPainter::paintAll(writer, m_prepared);
+    const PdfTextLayer text = [&] {
+        QPdfWriter writer(path);
+        writer.setResolution(300);
+        writer.setCreator(QStringLiteral("VelmarPOS"));
+        return ReportPainter::paintAll(writer, m_prepared);
+    }();
+    if (!text.writeInto(path))
+        throw AppException(QStringLiteral("无法输出报表，请检查打印机或文件！"));
 }
 
 bool Report::design(const DesignerSettings &settings, QWidget *parent)

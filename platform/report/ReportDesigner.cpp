@@ -87,6 +87,7 @@ protected:
         const double d = dotsPerMm();
         p.fillRect(QRectF(0, 0, m_layout.page.width * d, totalHeight() * d), Qt::white);
         double y = m_layout.page.top;
+        PdfTextLayer text;
         for (int b = 0; b < m_layout.bands.size(); ++b) {
             const ReportBand &band = m_layout.bands.at(b);
             const QRectF caption(0, y * d, m_layout.page.width * d, CaptionHeight * d);
@@ -98,7 +99,7 @@ protected:
             for (const ReportObject &object : band.objects)
                 page.items.append({object, QRectF(m_layout.page.left + object.x, y + object.y, object.width, object.height),
                                    object.text});
-            ReportPainter::paintPage(p, page, d);
+            ReportPainter::paintPage(p, page, d, text);
             if (b == m_band && m_object >= 0 && m_object < page.items.size()) {
                 const QRectF r = page.items.at(m_object).rect;
                 p.setPen(QPen(Qt::blue, 1, Qt::DashLine));

@@ -28,16 +28,11 @@ int symbologyOf(const QString &name)
     return BARCODE_CODE128;
 }
 
-// Glyphs straight from the font's character map: Qt's PDF writer names a glyph's character only
-// through that map, so a glyph the shaper substitutes (the CJK font's Latin digits beside letters,
-// ligatures such as "ffi") would print but be missing from the PDF's text. Scripts that need
-// shaping are still shaped.
 QFont fontOf(const ReportObject &object, double dotsPerMm)
 {
     QFont font(object.font);
     font.setPixelSize(qMax(1, qRound(object.size * 25.4 / 72.0 * dotsPerMm)));
     font.setBold(object.bold);
-    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -58,7 +53,7 @@ QPen penOf(double lineWidthMm, double dotsPerMm)
     return pen;
 }
 
-void paintText(QPainter &p, const PreparedItem &item, const QRectF &r, double dotsPerMm)
+void paintText(QPainter &p, PdfTextLayer &text, const PreparedItem &item, const QRectF &r, double dotsPerMm)
 {
     if (item.object.frame) {
         p.setPen(penOf(0.2, dotsPerMm));
@@ -68,11 +63,11 @@ void paintText(QPainter &p, const PreparedItem &item, const QRectF &r, double do
     p.setPen(Qt::black);
     p.setFont(fontOf(item.object, dotsPerMm));
     const double pad = 0.5 * dotsPerMm;
-    p.drawText(r.adjusted(pad, 0, -pad, 0),
-               int(alignmentOf(item.object.align) | Qt::AlignVCenter | Qt::TextWordWrap), item.value);
+    text.draw(p, r.adjusted(pad, 0, -pad, 0), int(alignmentOf(item.object.align) | Qt::AlignVCenter | Qt::TextWordWrap),
+              item.value);
 }
 
-void paintBarcode(QPainter &p, const PreparedItem &item, const QRectF &r, double dotsPerMm)
+void paintBarcode(QPainter &p, PdfTextLayer &text, const PreparedItem &item, const QRectF &r, double dotsPerMm)
 {
     std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> symbol(ZBarcode_Create(), ZBarcode_Delete);
     symbol->symbology = symbologyOf(item.object.symbology);
@@ -86,7 +81,7 @@ void paintBarcode(QPainter &p, const PreparedItem &item, const QRectF &r, double
                                           int(data.size())) >= ZINT_ERROR
         || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
         p.setFont(fontOf(item.object, dotsPerMm));
-        p.drawText(r, int(Qt::AlignCenter | Qt::TextWordWrap), item.value);
+        text.draw(p, r, int(Qt::AlignCenter | Qt::TextWordWrap), item.value);
         return;
     }
     double sx = bars.width() / symbol->vector->width;
@@ -100,8 +95,8 @@ void paintBarcode(QPainter &p, const PreparedItem &item, const QRectF &r, double
     if (textBelow) {
         p.setPen(Qt::black);
         p.setFont(fontOf(item.object, dotsPerMm));
-        p.drawText(QRectF(r.left(), bars.bottom(), r.width(), r.bottom() - bars.bottom()),
-                   int(Qt::AlignCenter), item.value);
+        text.draw(p, QRectF(r.left(), bars.bottom(), r.width(), r.bottom() - bars.bottom()), int(Qt::AlignCenter),
+                  item.value);
     }
 }
 
@@ -299,7 +294,7 @@ void setupPage(QPagedPaintDevice &device, const PageSettings &page)
         printer->setFullPage(true);
 }
 
-void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
+void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm, PdfTextLayer &text)
 {
     for (const PreparedItem &item : page.items) {
         const QRectF r(item.rect.left() * dotsPerMm, item.rect.top() * dotsPerMm,
@@ -307,7 +302,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
         p.save();
         switch (item.object.type) {
         case ObjectType::Text:
-            paintText(p, item, r, dotsPerMm);
+            paintText(p, text, item, r, dotsPerMm);
             break;
         case ObjectType::Line:
             p.setPen(penOf(item.object.lineWidth, dotsPerMm));
@@ -327,26 +322,28 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm)
             break;
         }
         case ObjectType::Barcode:
-            paintBarcode(p, item, r, dotsPerMm);
+            paintBarcode(p, text, item, r, dotsPerMm);
             break;
         }
         p.restore();
     }
 }
 
-void paintAll(QPagedPaintDevice &device, const PreparedReport &report)
+PdfTextLayer paintAll(QPagedPaintDevice &device, const PreparedReport &report)
 {
     setupPage(device, report.page);
     QPainter painter;
     if (!painter.begin(&device))
         throw AppException(QStringLiteral("无法输出报表，请检查打印机或文件！"));
     const double dotsPerMm = device.logicalDpiX() / 25.4;
+    PdfTextLayer text;
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0)
             device.newPage();
-        paintPage(painter, report.pages.at(i), dotsPerMm);
+        paintPage(painter, report.pages.at(i), dotsPerMm, text);
     }
     painter.end();
+    return text;
 }
 
 } // namespace ReportPainter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Recordset.h"
+#include "platform/report/PdfTextLayer.h"
 #include "platform/report/ReportExpression.h"
 #include "platform/report/ReportLayout.h"
 
@@ -73,8 +74,10 @@ private:
 namespace ReportPainter {
 
 void setupPage(QPagedPaintDevice &device, const PageSettings &page);
-void paintPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
-// Raises AppException when the device cannot be painted on (for example a file that cannot be written).
-void paintAll(QPagedPaintDevice &device, const PreparedReport &report);
+// Texts are drawn through `text`, which notes their glyphs for a PDF's character maps.
+void paintPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, PdfTextLayer &text);
+// Answers the texts drawn on all pages. Raises AppException when the device cannot be painted
+// on (for example a file that cannot be written).
+PdfTextLayer paintAll(QPagedPaintDevice &device, const PreparedReport &report);
 
 } // namespace ReportPainter

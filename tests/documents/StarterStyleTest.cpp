@@ -63,26 +63,14 @@ protected:
 
     QString path(const QString &file) const { return m_programDir.filePath(file); }
 
-    struct Bill
-    {
-        QString pdf;            // the text of its PDF
-        QStringList texts;      // the texts of its objects
-    };
-
-    // The bill `print` previews. The PDF's text extraction loses the digits that follow Latin
-    // letters in one text, so such codes and numbers are read from the prepared objects.
-    Bill printedBill(const std::function<void()> &print)
+    // The text of the PDF of the bill `print` previews.
+    QString printedBill(const std::function<void()> &print)
     {
         const QString pdf = path(QStringLiteral("bill.pdf"));
         QFile::remove(pdf);
-        Bill bill;
-        ReportFixture::onNextModal([pdf, &bill](QWidget *) {
-            ReportObj->Report.exportToPdf(pdf);
-            bill.texts = ReportObj->Report.prepared().texts();
-        });
+        ReportFixture::onNextModal([pdf](QWidget *) { ReportObj->Report.exportToPdf(pdf); });
         print();
-        bill.pdf = ReportFixture::pdfText(pdf);
-        return bill;
+        return ReportFixture::pdfText(pdf);
     }
 
     QString number(const QString &id)
@@ -166,16 +154,15 @@ TEST_F(StarterStyleTest, EveryBillKindPrintsOnAFreshInstall)
     };
     for (const auto &c : cases) {
         const QString id = c.document();
-        const Bill bill = printedBill([&] { c.print(id); });
+        const QString bill = printedBill([&] { c.print(id); });
+        const QString docNumber = id == order ? QStringLiteral("GD0000000001") : number(id);
         for (const QString &expected : {QString::fromUtf8(c.title), QStringLiteral("维尔马超市"),
                                         QString::fromUtf8(c.partner), QStringLiteral("6901234567892"),
                                         QStringLiteral("可乐"), QStringLiteral("绿茶"), QStringLiteral("合计"),
-                                        QString::fromUtf8(c.totals)})
-            EXPECT_TRUE(bill.pdf.contains(expected)) << c.title << ": " << expected.toStdString() << "\n"
-                                                     << bill.pdf.toStdString();
-        const QString docNumber = id == order ? QStringLiteral("GD0000000001") : number(id);
-        EXPECT_TRUE(bill.texts.contains(QStringLiteral("单号：") + docNumber)) << c.title;
-        EXPECT_TRUE(bill.texts.contains(QStringLiteral("T100"))) << c.title;
+                                        QString::fromUtf8(c.totals), QStringLiteral("单号：") + docNumber,
+                                        QStringLiteral("T100")})
+            EXPECT_TRUE(bill.contains(expected)) << c.title << ": " << expected.toStdString() << "\n"
+                                                 << bill.toStdString();
         CloseAllMdiChildren();
     }
     // The sale order shares the order's printer with its own kind.
@@ -185,9 +172,8 @@ TEST_F(StarterStyleTest, EveryBillKindPrintsOnAFreshInstall)
                         "insert into OrderDtl (OrderMst_ID, Material_ID, Unit_ID, Qty, Price, Amount)"
                         " values (%1, %3, %4, 2, 8, 16)")
              .arg(Sql::quoted(saleOrder), Sql::quoted(Client), Sql::quoted(Cake), Sql::quoted(Piece)));
-    const Bill bill = printedBill([&] { print(ShowMdiChild(SaleOrderFrm), saleOrder); });
+    const QString bill = printedBill([&] { print(ShowMdiChild(SaleOrderFrm), saleOrder); });
     for (const QString &expected : {QStringLiteral("销售订单"), QStringLiteral("西街超市"), QStringLiteral("蛋糕"),
-                                    QStringLiteral("16.00")})
-        EXPECT_TRUE(bill.pdf.contains(expected)) << expected.toStdString() << "\n" << bill.pdf.toStdString();
-    EXPECT_TRUE(bill.texts.contains(QStringLiteral("单号：XD0000000001")));
+                                    QStringLiteral("16.00"), QStringLiteral("单号：XD0000000001")})
+        EXPECT_TRUE(bill.contains(expected)) << expected.toStdString() << "\n" << bill.toStdString();
 }

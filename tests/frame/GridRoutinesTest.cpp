@@ -1,5 +1,6 @@
 #include "support/DbTest.h"
 #include "support/UiDriving.h"
+#include "report/ReportFixture.h"
 
 #include "frame/Public.h"
 #include "platform/AppException.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,31 +313,14 @@ TEST_F(GridRoutinesTest, PrintPreviewShowsCompanyNameDirectlyFollowedByTitle)
 {
     QTemporaryDir dir;
     PublicObj->CompanyName = "好又多超市";
+    exec("insert into Material (Material_ID, Material_No, Material_Name, Is_Deleted, Material_Type)"
+         " values ('{A4}', 'XFA26121400010', '金日牌矿泉水', false, '产成品'),"
+         "        ('{A5}', 'M05', '大八角', false, '产成品'),"
+         "        ('{A6}', 'M06', '活页本', false, '产成品'),"
+         "        ('{A7}', 'M07', 'ئۇيغۇرچە', false, '产成品')");
     GridView grid;
     build(grid, materials());
     PublicObj->AddFooterSum(&grid, "Retail_Price");
-
-    // A Chinese desktop's own font, whose Latin digits the shaper swaps beside letters.
-    const QFont desktop = QApplication::font();
-    QApplication::setFont(QFont("Noto Sans CJK SC"));
-    GridPrinter printer(grid);
-    printer.setPageHeader(PublicObj->CompanyName + "商品清单");
-    printer.setShowFooters(true);
-    const QString pdf = dir.filePath("grid.pdf");
-    ASSERT_TRUE(printer.printToPdf(pdf, true));
-    QProcess text;
-    text.start("pdftotext", {pdf, "-"});
-    if (text.waitForFinished() && text.exitCode() == 0) {
-        // Some ideographs come back as their compatibility forms; NFKC folds them.
-        const QString printed =
-            QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        EXPECT_TRUE(printed.contains("好又多超市商品清单")) << printed.toStdString();
-        EXPECT_TRUE(printed.contains("14.75"));
-        EXPECT_TRUE(printed.contains("香蕉"));
-        // Digits beside letters are searchable too.
-        EXPECT_TRUE(printed.contains("M03")) << printed.toStdString();
-    }
-    QApplication::setFont(desktop);
 
     bool previewShown = false;
     QTimer::singleShot(0, [&] {
@@ -346,6 +331,23 @@ TEST_F(GridRoutinesTest, PrintPreviewShowsCompanyNameDirectlyFollowedByTitle)
     });
     PublicObj->PrintGrid(&grid, "商品清单", true, true, true);
     EXPECT_TRUE(previewShown);
+
+    // A Chinese desktop's own font, whose Latin digits the shaper swaps beside letters and whose
+    // ideographs share glyphs with radicals; the application keeps its font whatever happens.
+    const QFont desktop = QApplication::font();
+    const auto restoreFont = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+    QApplication::setFont(QFont("Noto Sans CJK SC"));
+    GridPrinter printer(grid);
+    printer.setPageHeader(PublicObj->CompanyName + "入库商品清单");
+    printer.setShowFooters(true);
+    const QString pdf = dir.filePath("grid.pdf");
+    ASSERT_TRUE(printer.printToPdf(pdf, true));
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString printed = ReportFixture::pdfText(pdf);
+    for (const char *expected : {"好又多超市入库商品清单", "14.75", "香蕉", "M03", "XFA26121400010", "金日牌矿泉水",
+                                 "大八角", "活页本", "ئۇيغۇرچە"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
 }
 
 TEST_F(GridRoutinesTest, PendingChangesAndTheCloseQuestion)

@@ -5,7 +5,9 @@
 #include "platform/report/ReportDesigner.h"
 
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <QTemporaryDir>
@@ -258,6 +260,12 @@ TEST(ReportRendering, PdfTextHoldsEveryCharacterOfEveryText)
         QStringLiteral("69012345678901234567890123456789"),
         QStringLiteral("ABCDEFGHIJ"),               // letters only
         QStringLiteral("Office Coffee Waffle"),
+        // Ideographs whose glyphs the CJK font shares with radicals (⼊, ⾦, ⽇, ⽔, ⼤, ⻆, ⻚).
+        QStringLiteral("采购入库单"),
+        QStringLiteral("金额：24.50元"),
+        QStringLiteral("日期：2024-03-05"),
+        QStringLiteral("矿泉水 大瓶 八角"),
+        QStringLiteral("第1页/共2页"),
     };
     auto rows = std::make_shared<Recordset>();
     rows->addField(QStringLiteral("Text"), FieldType::String);
@@ -285,6 +293,54 @@ TEST(ReportRendering, PdfTextHoldsEveryCharacterOfEveryText)
         lines << line.trimmed();
     for (const QString &expected : cases + QStringList{QStringLiteral("XF2612A")})
         EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << lines.join('\n').toStdString();
+}
+
+// An Arabic-script name (Uyghur here) prints with its letters joined, as the script is written,
+// and its PDF still reads as those letters.
+TEST(ReportRendering, ArabicScriptTextIsDrawnJoined)
+{
+    const QString word = QStringLiteral("ئۇيغۇرچە");
+    QStringList letters;
+    for (const QChar letter : word)
+        letters << QString(letter);
+    const QString apart = letters.join(QChar(0x200C));  // zero-width non-joiners keep them apart
+    auto painted = [](const QString &text) {
+        const double dotsPerMm = 8;
+        QImage image(int(100 * dotsPerMm), int(10 * dotsPerMm), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        ReportObject object;
+        object.size = 16;
+        PreparedPage page;
+        page.items.append({object, QRectF(0, 0, 100, 10), text});
+        QPainter painter(&image);
+        PdfTextLayer layer;
+        ReportPainter::paintPage(painter, page, dotsPerMm, layer);
+        return image;
+    };
+    auto inkWidth = [](const QImage &image) {
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        return right - left + 1;
+    };
+    const QImage joined = painted(word);
+    const QImage separate = painted(apart);
+    ASSERT_GT(inkWidth(separate), 0);
+    EXPECT_LT(inkWidth(joined), inkWidth(separate));    // joined letters take their narrower forms
+
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    Report report;
+    report.layout().bands.append(ReportBand{BandType::Summary, {}, 10, {ReportObject{}}});
+    report.layout().bands[0].objects[0].text = word;
+    const QString pdf = dir.filePath(QStringLiteral("uyghur.pdf"));
+    report.exportToPdf(pdf);
+    EXPECT_TRUE(ReportFixture::pdfText(pdf).contains(word)) << ReportFixture::pdfText(pdf).toStdString();
 }
 
 TEST(ReportRendering, PdfToAnUnwritablePathGivesAnError)

@@ -68,29 +68,14 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Text of a PDF through pdftotext; empty when the tool is missing. The CJK font draws some
-// ideographs and radicals with one glyph, and the extraction may give the radical back; those
-// are mapped to the ideograph.
+// Text of a PDF as a reader gets it, through pdftotext; empty when the tool is missing.
 inline QString pdfText(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
-    QString text;
-    for (const QChar c : QString::fromUtf8(process.readAllStandardOutput())) {
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)      // Kangxi radicals
-            text += QString(c).normalized(QString::NormalizationForm_KC);
-        else if (c.unicode() == 0x2EE2)
-            text += QChar(0x9A6C);                                  // 马
-        else if (c.unicode() == 0x2EDA)
-            text += QChar(0x9875);                                  // 页
-        else if (c.unicode() == 0x2EDD)
-            text += QChar(0x98DF);                                  // 食
-        else
-            text += c;
-    }
-    return text;
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 inline bool havePdfToText()
