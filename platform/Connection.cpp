@@ -10,6 +10,10 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -104,6 +108,36 @@ QString errorField(const PGresult *result, int field)
     return result ? QString::fromUtf8(PQresultErrorField(result, field)) : QString();
 }
 
+// Long enough for a live server to answer a small statement, short enough not to be felt
+// when a program ends.
+constexpr std::chrono::milliseconds HandBackTime{2000};
+
+// Runs `sql` on a session that is closed next, waiting for its answer at most `time`: a send
+// into a dead line is taken by the system and never fails quickly, so the wait is bounded on
+// this side. The session is left non-blocking, so that closing it does not wait either.
+void runWithin(pg_conn *conn, const QString &sql, std::chrono::milliseconds time)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + time;
+    if (PQsetnonblocking(conn, 1) != 0 || PQsendQuery(conn, sql.toUtf8().constData()) == 0)
+        return;
+    for (;;) {
+        const int unsent = PQflush(conn);
+        if (unsent < 0)
+            return;
+        if (unsent == 0 && !PQisBusy(conn))
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd ready{PQsocket(conn), short(POLLIN | (unsent ? POLLOUT : 0)), 0};
+        if ((poll(&ready, 1, int(left.count())) < 0 && errno != EINTR) || PQconsumeInput(conn) == 0)
+            return;
+    }
+    while (PGresult *result = PQgetResult(conn))
+        PQclear(result);
+}
+
 } // namespace
 
 struct Connection::Result
@@ -138,15 +172,13 @@ ConnectionParams ConnectionParams::fromServerName(const QString &serverName, con
 
 Connection::~Connection()
 {
-    clearSpentMarks();
-    close();
+    handBackMarksAndClose();
 }
 
 void Connection::setParams(const ConnectionParams &params)
 {
-    clearSpentMarks();
+    handBackMarksAndClose();
     m_spentMarks.clear();
-    close();
     m_params = params;
 }
 
@@ -384,14 +416,16 @@ Connection::MarkedCommit Connection::markCommit()
     return {mark, marked->text(QStringLiteral("Kept")).split(QLatin1Char(','), Qt::SkipEmptyParts)};
 }
 
-// Hands the marks whose answer is known back to the database before the session ends; one
+// Hands the marks whose answer is known back to the database, then closes the session; a mark
 // that another transaction holds stays behind. Never raises: the program goes on either way.
-void Connection::clearSpentMarks()
+// When the server does not answer within a moment (a dead line would hold the program's end
+// for a minute) the marks may stay, as those of a program killed do.
+void Connection::handBackMarksAndClose()
 {
-    if (m_spentMarks.isEmpty() || m_inTransaction || isBroken())
-        return;
-    const QString sql = QStringLiteral("select udf_ClearCommitMarks(%1)").arg(marksArray(m_spentMarks));
-    PQclear(PQexec(m_conn, sql.toUtf8().constData()));
+    if (!m_spentMarks.isEmpty() && !m_inTransaction && !isBroken())
+        runWithin(m_conn, QStringLiteral("select udf_ClearCommitMarks(%1)").arg(marksArray(m_spentMarks)),
+                  HandBackTime);
+    close();
 }
 
 void Connection::resolveLostCommit(const QString &mark)

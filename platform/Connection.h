@@ -41,11 +41,13 @@ class Connection
 {
 public:
     Connection() = default;
-    ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    void setParams(const ConnectionParams &params);   // closes an open connection
+    // Both hand the answered commit marks back (at most a moment's wait, so that a dead line
+    // never holds a program's end) and close an open connection.
+    ~Connection();
+    void setParams(const ConnectionParams &params);
     const ConnectionParams &params() const { return m_params; }
     bool isOpen() const;
     void open();
@@ -85,7 +87,7 @@ private:
         QStringList kept;       // spent marks still to be cleared
     };
     MarkedCommit markCommit();
-    void clearSpentMarks();
+    void handBackMarksAndClose();
     void resolveLostCommit(const QString &mark);
     struct Result;
     Result run(const QString &sql);

@@ -361,3 +361,49 @@ TEST_F(ConnectionTest, AFailedMarkIsReportedAsItsOwnCause)
     db().runInTransaction([&] { db().execute(addOperator("B")); });
     EXPECT_EQ(operators(), 1);
 }
+
+// A program that ends, or moves to another database, hands its answered marks back when the
+// server answers. On a dead line (cable out, the server's computer off) it does not wait for
+// the line to time out: it goes within a moment, and the marks stay as those of a program
+// killed do.
+TEST_F(ConnectionTest, ADeadLineNeverHoldsTheHandBackOfMarks)
+{
+    struct Case
+    {
+        const char *what;
+        bool dead;
+        std::function<void(std::unique_ptr<Connection> &)> leave;
+        int marksLeft;
+    };
+    const auto ends = [](std::unique_ptr<Connection> &till) { till.reset(); };
+    const auto moves = [&](std::unique_ptr<Connection> &till) {
+        till->setParams(TestDatabase::params(databaseName()));
+    };
+    const Case cases[] = {
+        {"ends, live line", false, ends, 0},
+        {"moves, live line", false, moves, 0},
+        {"ends, dead line", true, ends, 1},
+        {"moves, dead line", true, moves, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("delete from CommitMark");
+        CutProxy line(TestDatabase::params(databaseName()));
+        auto till = std::make_unique<Connection>();
+        till->setParams(line.params());
+        till->setCommitMarks(true);
+        till->runInTransaction([&] { till->execute(addOperator("A")); });
+        till->runInTransaction([&] { till->execute("delete from Operator"); });
+        ASSERT_EQ(count("CommitMark"), 1);
+        if (c.dead)
+            line.goSilent(std::chrono::seconds(30));
+
+        const auto start = std::chrono::steady_clock::now();
+        c.leave(till);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+        EXPECT_EQ(count("CommitMark"), c.marksLeft);
+        if (till) {
+            EXPECT_EQ(till->query("select count(*) from Operator")->value(0).toInt(), 0);
+        }
+    }
+}

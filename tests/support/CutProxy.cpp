@@ -75,6 +75,30 @@ bool CutProxy::hasCut() const
     return m_cuts.empty() && m_cutting == 0;
 }
 
+void CutProxy::goSilent(std::chrono::seconds hold)
+{
+    const std::lock_guard lock(m_mutex);
+    m_silentUntil = std::chrono::steady_clock::now() + hold;
+}
+
+bool CutProxy::silent() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_silentUntil.has_value();
+}
+
+void CutProxy::waitSilently()
+{
+    while (!m_stopping) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (std::chrono::steady_clock::now() >= *m_silentUntil)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void CutProxy::acceptLoop()
 {
     while (!m_stopping) {
@@ -120,7 +144,12 @@ void CutProxy::relay(int client, int server)
     char buffer[16384];
     bool clientGone = false;
     while (!m_stopping) {
-        if (poll(ends, 2, 100) <= 0)
+        const bool ready = poll(ends, 2, 100) > 0;
+        if (silent()) {
+            waitSilently();
+            break;
+        }
+        if (!ready)
             continue;
         if (ends[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t size = recv(client, buffer, sizeof buffer, 0);

@@ -5,9 +5,11 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,11 +31,17 @@ public:
     void cutAfter(const QByteArray &statement);
     // Whether every queued cut was made and the server has answered the statements.
     bool hasCut() const;
+    // Every line, open now or later, goes dead as with a cable pulled: whatever either end
+    // sends is dropped, nothing is refused or closed. After `hold` the lines close, so that a
+    // client that waits for an answer without end fails its test instead of hanging it.
+    void goSilent(std::chrono::seconds hold);
 
 private:
     void acceptLoop();
     void relay(int client, int server);
     bool matches(const QByteArray &chunk);
+    bool silent() const;
+    void waitSilently();
 
     ConnectionParams m_server;
     int m_listener = -1;
@@ -42,6 +50,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<QByteArray> m_cuts;      // statements still to cut after, in order
     int m_cutting = 0;                  // cut lines whose statement the server is still answering
+    std::optional<std::chrono::steady_clock::time_point> m_silentUntil;
     std::thread m_acceptor;
     std::vector<std::thread> m_relays;
 };
