@@ -447,9 +447,12 @@ void rename(Connection &maint, const QString &from, const QString &to)
     maint.execute(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(from), Sql::identifier(to)));
 }
 
+// Client sessions only: the server itself stops an autovacuum worker of the database when it
+// is renamed or dropped, and the programs' role may not end one (a superuser's process).
 void endSessions(Connection &maint, const QString &name)
 {
-    maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1 and pid <> pg_backend_pid()")
+    maint.query(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity where datname = %1"
+                               " and pid <> pg_backend_pid() and backend_type = 'client backend'")
                     .arg(Sql::quoted(name)));
 }
 
