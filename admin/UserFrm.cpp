@@ -19,11 +19,11 @@
 namespace {
 
 // The password cell: password characters for a set password, an editor that starts empty
-// and hands over only what the user typed.
+// and hands over only what the user typed, stored through the grid as every cell is.
 class PasswordDelegate : public QStyledItemDelegate
 {
 public:
-    PasswordDelegate(TUserFrm *window, QObject *parent) : QStyledItemDelegate(parent), m_window(window) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     QString displayText(const QVariant &value, const QLocale &) const override
     {
@@ -40,19 +40,12 @@ public:
 
     void setEditorData(QWidget *, const QModelIndex &) const override {}
 
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         const auto *line = static_cast<QLineEdit *>(editor);
-        if (!line->isModified())
-            return;
-        UiHooks::guarded([&] {
-            m_window->qryUser->moveTo(index.row());
-            m_window->SetTypedPassword(line->text());
-        });
+        if (line->isModified())
+            UiHooks::guarded([&] { model->setData(index, TUserFrm::StoredPassword(line->text())); });
     }
-
-private:
-    TUserFrm *m_window;
 };
 
 } // namespace
@@ -86,7 +79,7 @@ void TUserFrm::FormCreate()
     qryUser->setOnNewRecord(&TUserFrm::qryUserAfterInsert);
     // The width fitted to the stored hashes would say nothing about the passwords.
     const int password = cgdUser->columnOf(QStringLiteral("Password"));
-    cgdUser->tableView()->setItemDelegateForColumn(password, new PasswordDelegate(this, cgdUser));
+    cgdUser->tableView()->setItemDelegateForColumn(password, new PasswordDelegate(cgdUser));
     cgdUser->tableView()->setColumnWidth(password, cgdUser->fontMetrics().horizontalAdvance(QChar(0x25CF)) * 12);
 }
 
@@ -95,11 +88,9 @@ QString TUserFrm::PasswordShown(const QVariant &stored)
     return stored.toString().isEmpty() ? QString() : QString(8, QChar(0x25CF));
 }
 
-void TUserFrm::SetTypedPassword(const QString &typed)
+QString TUserFrm::StoredPassword(const QString &typed)
 {
-    qryUser->setValue(QStringLiteral("Password"),
-                      typed.isEmpty() ? QStringLiteral("") : PasswordHash::make(typed));
-    qryUser->post();
+    return typed.isEmpty() ? QStringLiteral("") : PasswordHash::make(typed);
 }
 
 void TUserFrm::qryUserAfterInsert(Recordset &rs)

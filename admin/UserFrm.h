@@ -19,8 +19,8 @@ public:
 
     // What the password cell shows for a stored value.
     static QString PasswordShown(const QVariant &stored);
-    // A password typed into the current row: its hash is kept, an empty one stays empty.
-    void SetTypedPassword(const QString &typed);
+    // What the password cell stores for a typed password: its hash; an empty one stays empty.
+    static QString StoredPassword(const QString &typed);
 
     // Action handlers; errors are raised to the caller.
     void btnAddClick();

@@ -81,7 +81,7 @@ public:
         const QVariant before = index.data(Qt::EditRole);
         const UiHooks::ErrorWatch watch;
         m_inner->setModelData(editor, model, index);
-        if (!watch.errorShown())
+        if (!watch.errorShown() && index.data(Qt::EditRole) != before)
             UiHooks::guarded([&] { m_edited(index.column(), before); });
     }
 
@@ -733,7 +733,9 @@ bool TDocumentFrm::EnterKey(QObject *watched)
         const bool onLastRemark = qryDetail && !qryDetail->isEmpty()
                                   && table->currentIndex().column() == cgdSingle->columnOf(QStringLiteral("Remark"))
                                   && table->currentIndex().row() == qryDetail->recordCount() - 1;
-        commitGridEditor(widget);
+        // A value the line refuses keeps its cell: Enter goes nowhere.
+        if (!cgdSingle->commitEditor())
+            return true;
         if (onLastRemark) {
             if (atNew->isEnabled())
                 AddLine();
@@ -757,16 +759,6 @@ void TDocumentFrm::storeTypedCell()
 {
     if (!cgdSingle->commitEditor())
         throw StepStopped();
-}
-
-void TDocumentFrm::commitGridEditor(QWidget *editor)
-{
-    QTableView *table = cgdSingle->tableView();
-    if (editor && editor != table->viewport() && table->viewport()->isAncestorOf(editor)) {
-        QMetaObject::invokeMethod(table, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
-        QMetaObject::invokeMethod(table, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
 }
 
 void TDocumentFrm::moveToNextCell()

@@ -198,7 +198,6 @@ private:
     void lineEdited(int column, const QVariant &before);
     void lookUpTypedCode(const QVariant &before);
     void moveToNextCell();
-    void commitGridEditor(QWidget *editor);
     void storeTypedCell();
     void restoreKeptLine();
     void saved(bool post, const QString &renumberedFrom);

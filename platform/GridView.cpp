@@ -139,7 +139,10 @@ private:
 
 } // namespace
 
-// The table of the grid; it tells whether a cell editor is open.
+// The table of the grid; it tells whether a cell editor is open. A cell is left only once what
+// its editor holds is stored: a value the row refuses keeps the editor open on its cell with the
+// typed text, whichever way the cell is left (a key, a click, Tab, Enter, a move the window
+// makes). Esc drops it.
 class GridTable : public QTableView
 {
 public:
@@ -157,8 +160,82 @@ protected:
         emit m_grid->doubleClicked();
     }
 
+    // A refusal is noted with the editor, so that the close that follows leaves it open.
+    void commitData(QWidget *editor) override
+    {
+        // The refusal's message takes the focus from the editor, which would store the same
+        // value again.
+        if (m_committing)
+            return;
+        const QScopedValueRollback<bool> committing(m_committing, true);
+        const TypedInput::Typed typed(editor);
+        const UiHooks::ErrorWatch watch;
+        QTableView::commitData(editor);
+        m_refused = watch.errorShown() ? typed : TypedInput::Typed();
+        m_refused.giveBack();
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (m_committing || (hint != QAbstractItemDelegate::RevertModelCache && holdsRefused(editor)))
+            return;
+        QTableView::closeEditor(editor, hint);
+    }
+
+    // A move away from an edited cell (a key, a header, the window's own step) goes back when
+    // the cell's value is refused.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QWidget *editor = indexWidget(previous);
+        if (editor && !leave(editor)) {
+            selectionModel()->setCurrentIndex(previous, selectionCommand(previous));
+            return;
+        }
+        QTableView::currentChanged(current, previous);
+    }
+
+    // A click beside an open editor leaves it. While its value is refused, the click (with the
+    // drag and release that follow) only gives the editor its focus back.
+    bool viewportEvent(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            QWidget *editor = indexWidget(currentIndex());
+            m_clickRefused = editor && !leave(editor);
+            break;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            break;
+        default:
+            return QTableView::viewportEvent(event);
+        }
+        if (!m_clickRefused)
+            return QTableView::viewportEvent(event);
+        m_clickRefused = event->type() != QEvent::MouseButtonRelease;
+        event->accept();
+        return true;
+    }
+
 private:
+    // Stores the editor before its cell is left. False when its value is refused: the editor
+    // keeps its cell and gets the focus back. The refusal is shown once for each try: a value
+    // refused as the editor lost the focus to the table, on the way out, is not tried again.
+    bool leave(QWidget *editor)
+    {
+        if (!hasFocus() || !holdsRefused(editor))
+            return TypedInput::StoreEditor(this, editor);
+        editor->setFocus();
+        return false;
+    }
+
+    bool holdsRefused(const QWidget *editor) const { return m_refused.editor() == editor && m_refused.isHeld(); }
+
     GridView *m_grid;
+    TypedInput::Typed m_refused;        // the value last refused, with its editor
+    bool m_committing = false;
+    bool m_clickRefused = false;
 };
 
 // The footer row: one cell under each column, aligned with the header of the shown view.

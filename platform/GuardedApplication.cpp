@@ -3,9 +3,17 @@
 #include "platform/AppException.h"
 #include "platform/UiHooks.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -26,11 +34,47 @@ bool isWindowShortcut(QObject *receiver, const QKeyEvent *key)
     return false;
 }
 
+// A text being typed: a field or cell editor that takes text (a line, a number or date box, a
+// text box, a combo box one may type into).
+bool isTextBeingTyped(QObject *receiver)
+{
+    if (const auto *line = qobject_cast<QLineEdit *>(receiver))
+        return !line->isReadOnly();
+    if (const auto *spin = qobject_cast<QAbstractSpinBox *>(receiver))
+        return !spin->isReadOnly();
+    if (const auto *text = qobject_cast<QTextEdit *>(receiver))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<QPlainTextEdit *>(receiver))
+        return !plain->isReadOnly();
+    if (const auto *combo = qobject_cast<QComboBox *>(receiver))
+        return combo->isEditable();
+    return false;
+}
+
+// Copy, cut, paste, select all, undo and redo, as every platform binds them in a text field.
+// Ctrl+Y, redo on some platforms only, stays the 确认(Y) of the dialogs one types an amount into.
+bool isEditingKey(const QKeyEvent *key)
+{
+    static const QKeySequence keys[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_X),
+        QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_A),
+        QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+    };
+    const QKeySequence pressed(key->keyCombination());
+    return std::find(std::begin(keys), std::end(keys), pressed) != std::end(keys);
+}
+
+// The window's shortcut runs its action, but for the editing keys of a text being typed.
+bool windowShortcutWins(QObject *receiver, const QKeyEvent *key)
+{
+    return isWindowShortcut(receiver, key) && !(isEditingKey(key) && isTextBeingTyped(receiver));
+}
+
 } // namespace
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && isWindowShortcut(receiver, static_cast<QKeyEvent *>(event))) {
+    if (event->type() == QEvent::ShortcutOverride && windowShortcutWins(receiver, static_cast<QKeyEvent *>(event))) {
         event->ignore();
         return false;
     }

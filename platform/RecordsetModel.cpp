@@ -163,6 +163,8 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
         stored = value.toInt() == Qt::Checked;
     else if (role != Qt::EditRole)
         return false;
+    if (holds(index.row(), field, stored))
+        return true;
     // Called by the views from inside their commit, where no exception may pass: a refused value
     // is shown and the row stays as it was.
     return UiHooks::guarded([&] {
@@ -175,6 +177,17 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
             throw;
         }
     });
+}
+
+// An editor left as it was opened stores what the cell holds: no change, the row stays as it is.
+// An empty text left in an empty cell is no change either.
+bool RecordsetModel::holds(int row, int field, const QVariant &value) const
+{
+    const QVariant current = m_recordset->valueAt(row, field);
+    const auto empty = [](const QVariant &v) {
+        return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    return current == value || (empty(current) && empty(value));
 }
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const

@@ -41,7 +41,7 @@ public:
 
 private:
     void connectRecordset();
-
+    bool holds(int row, int field, const QVariant &value) const;
 
     RecordsetPtr m_recordset;
     QStringList m_columns;

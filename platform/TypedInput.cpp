@@ -4,8 +4,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QMetaProperty>
-#include <QPointer>
 
 namespace TypedInput {
 
@@ -21,30 +21,51 @@ bool Store(QWidget *window)
     return true;
 }
 
-// commitData and closeEditor are the view's own slots; an editor open on the current cell is
-// the one a person types into.
+// An editor open on the current cell is the one a person types into.
 bool StoreView(QAbstractItemView *view)
 {
-    QPointer<QWidget> editor = view->indexWidget(view->currentIndex());
+    return StoreEditor(view, view->indexWidget(view->currentIndex()));
+}
+
+// commitData and closeEditor are the view's own slots.
+bool StoreEditor(QAbstractItemView *view, QWidget *editor)
+{
     if (!editor)
         return true;
-    // A refusal may put the row back, which the view hands on to the open editor: the typed text
-    // is given back to it afterwards.
-    const QByteArray property = editor->metaObject()->userProperty().name();
-    const QVariant typed = editor->property(property);
+    const Typed typed(editor);
     const UiHooks::ErrorWatch watch;
-    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor.data()));
+    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
     if (watch.errorShown()) {
-        if (editor) {
-            editor->setProperty(property, typed);
-            editor->setFocus();
-        }
+        typed.giveBack();
+        if (typed.editor())
+            typed.editor()->setFocus();
         return false;
     }
-    if (editor)
-        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor.data()),
+    if (typed.editor())
+        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     return true;
+}
+
+Typed::Typed(QWidget *editor)
+    : m_editor(editor),
+      m_property(editor->metaObject()->userProperty().name()),
+      m_value(editor->property(m_property))
+{
+}
+
+bool Typed::isHeld() const
+{
+    return m_editor && m_editor->property(m_property) == m_value;
+}
+
+void Typed::giveBack() const
+{
+    if (!m_editor || isHeld())
+        return;
+    m_editor->setProperty(m_property, m_value);
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor.data()))
+        line->setModified(true);
 }
 
 } // namespace TypedInput

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
 class QAbstractItemView;
-class QWidget;
 
 // A value typed into a cell belongs to its row from the first keystroke. Every step of a
 // window (its actions, its close) first stores what is still open in a cell editor, so that
@@ -15,5 +19,29 @@ bool Store(QWidget *window);
 
 // The same for one view.
 bool StoreView(QAbstractItemView *view);
+
+// The same for one editor of `view`, wherever the view's current cell stands.
+bool StoreEditor(QAbstractItemView *view, QWidget *editor);
+
+// What an editor holds as typed (its user property), taken before the editor is stored: a
+// refusal may put the row back, which the view hands on to the open editor.
+class Typed
+{
+public:
+    Typed() = default;
+    explicit Typed(QWidget *editor);
+
+    QWidget *editor() const { return m_editor; }
+    // The editor is still open and holds this value.
+    bool isHeld() const;
+    // Gives the value back to the editor; a line edit given it back counts it as typed (setting a
+    // text clears the flag that tells whether the user changed it).
+    void giveBack() const;
+
+private:
+    QPointer<QWidget> m_editor;
+    QByteArray m_property;
+    QVariant m_value;
+};
 
 } // namespace TypedInput

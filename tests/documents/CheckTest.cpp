@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 
 #include <thread>
@@ -273,4 +274,40 @@ TEST_F(CheckTest, ACodeWhoseLookUpFailsWithTheServerDownKeepsTheSheetAndItsGrid)
     ASSERT_EQ(failure(window->atSave), "");
     EXPECT_TRUE(dialogs().shown("单据已保存！"));
     EXPECT_DOUBLE_EQ(stockQty(Tea), 7);
+}
+
+// With the server down, a code whose look-up fails stays in its cell whichever way the cell is
+// left, Enter included: the refusal is shown once, and the line keeps what it held.
+TEST_F(CheckTest, ACodeWhoseLookUpFailsStaysInItsCellWhicheverWayTheCellIsLeft)
+{
+    const QString down = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
+    stockIn({{Tea, 5, 3}});
+    open(false);
+    ASSERT_EQ(failure(window->atNewNote), "");
+    ASSERT_EQ(failure(window->atNew), "");
+    ASSERT_EQ(window->qryDetail->recordCount(), 2);
+    window->show();
+    QApplication::setActiveWindow(window);
+    GridView *grid = window->cgdSingle;
+    allowSessions(false);
+    exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=current_database()"
+                        " and pid<>pg_backend_pid()"));
+
+    for (const LeaveCell how : WaysOfLeaving) {
+        SCOPED_TRACE(WayName(how));
+        dialogs().clear();
+        const int row = RowToLeave(how);
+        const QPointer<QLineEdit> editor = TypeWithoutLeaving(grid, row, "Material_No", "T100");
+        ASSERT_TRUE(editor);
+        const QModelIndex cell = grid->tableView()->currentIndex();
+        LeaveCellBy(grid, editor, how, "Check_Qty");
+        EXPECT_EQ(dialogs().texts(), QStringList{down});
+        ExpectKeptInItsCell(grid, editor, cell, "T100");
+        EXPECT_EQ(grid->cellValue(row, grid->columnOf("Material_No")).toString(), "");
+        // Esc drops what was typed.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(grid->isEditing());
+    }
+    allowSessions(true);
 }

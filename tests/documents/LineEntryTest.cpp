@@ -296,3 +296,22 @@ TEST_F(LineEntryTest, PickerTakesThePriceStillInItsCellEditor)
     EXPECT_EQ(scalar(QStringLiteral("select Std_Price::float8 from Material where Material_ID=%1").arg(Sql::quoted(Tea)))
                   .toDouble(), 4);
 }
+
+// A code cell opened and left as it was is no change: the line keeps the price typed for it,
+// where the look-up used to run again and put back the standard price.
+TEST_F(LineEntryTest, ACodeCellLeftAsItWasKeepsItsLine)
+{
+    TPurchaseInFrm *window = open(PurchaseInFrm);
+    EnterIntoCell(window->cgdSingle, 0, QStringLiteral("Material_No"), QStringLiteral("T100"));
+    EnterIntoCell(window->cgdSingle, 0, QStringLiteral("Price"), QStringLiteral("9"));
+    QTableView *table = window->cgdSingle->tableView();
+    table->setFocus();
+    table->setCurrentIndex(cell(window, 0, QStringLiteral("Material_No")));
+    QTest::keyClick(table, Qt::Key_F2);
+    ASSERT_TRUE(window->cgdSingle->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->cgdSingle->isEditing());
+    EXPECT_EQ(text(window, 0, QStringLiteral("Material_Name")), QStringLiteral("绿茶"));
+    EXPECT_EQ(text(window, 0, QStringLiteral("Price")), QStringLiteral("9"));
+}

@@ -10,10 +10,13 @@
 #include "platform/SqlLiteral.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -263,6 +266,40 @@ TEST_F(TransferTest, DatabaseRefusesUnsoundTransfers)
 }
 
 // The default bill previews the saved transfer as the database holds it, with its destination.
+// "abc" in a line's quantity is refused whichever way its cell is left, Enter included: the
+// refusal is shown once, the text stays in its cell to be put right, and the line keeps its
+// quantity; put right, it is stored.
+TEST_F(TransferTest, ARefusedQuantityStaysInItsCellWhicheverWayTheCellIsLeft)
+{
+    for (const LeaveCell how : WaysOfLeaving) {
+        SCOPED_TRACE(WayName(how));
+        open();
+        fill({{"6901234567892", "4"}, {"T100", "4"}});
+        window->show();
+        QApplication::setActiveWindow(window);
+        dialogs().clear();
+        GridView *grid = window->cgdSingle;
+        const int qty = grid->columnOf("Qty");
+        const int row = RowToLeave(how);
+        const QPointer<QLineEdit> editor = TypeWithoutLeaving(grid, row, "Qty", "abc");
+        ASSERT_TRUE(editor);
+        const QModelIndex cell = grid->tableView()->currentIndex();
+        LeaveCellBy(grid, editor, how, "Material_No");
+        ASSERT_EQ(dialogs().texts().size(), 1);
+        EXPECT_TRUE(dialogs().texts().first().contains("“abc”不是有效的数字")) << dialogs().texts().first().toStdString();
+        ExpectKeptInItsCell(grid, editor, cell, "abc");
+        EXPECT_DOUBLE_EQ(grid->cellValue(row, qty).toDouble(), 4);
+
+        editor->selectAll();
+        TypeText(editor, "3");
+        LeaveCellBy(grid, editor, how, "Material_No");
+        EXPECT_EQ(dialogs().texts().size(), 1);
+        EXPECT_DOUBLE_EQ(grid->cellValue(row, qty).toDouble(), 3);
+        EXPECT_FALSE(editor && grid->tableView()->indexWidget(cell) == editor);
+        CloseAllMdiChildren();
+    }
+}
+
 TEST_F(TransferTest, DefaultBillShowsTheSavedTransfer)
 {
     QTemporaryDir programDir;

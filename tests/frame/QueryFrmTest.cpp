@@ -1,11 +1,15 @@
 #include "support/DbTest.h"
+#include "support/UiDriving.h"
 
 #include "frame/DataManage.h"
 #include "frame/Public.h"
 #include "frame/QueryFrm.h"
 #include "platform/RecordsetModel.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -275,6 +279,44 @@ TEST_F(QueryFrmTest, ShortcutsRunTheActionsFromTheGrid)
     EXPECT_EQ(rows, expected);
     EXPECT_TRUE(openAfterFind);
     EXPECT_EQ(condition, "material_no = ''");
+}
+
+// In a condition's value being typed, Ctrl+C copies and Ctrl+A selects, as in every field,
+// where they used to empty the conditions and add a row; 查询(F)'s shortcut still runs from it.
+TEST_F(QueryFrmTest, CopyAndSelectAllInAValueBeingTypedWorkOnItsText)
+{
+    QGuiApplication::clipboard()->clear();
+    QString selected;
+    QString copied;
+    QList<int> rows;
+    QTimer::singleShot(0, QueryFrm, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(QueryFrm));
+        QTableView *view = QueryFrm->dtvShow;
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 3));
+        auto *value = qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
+        if (!value) {
+            ADD_FAILURE() << "the value has no editor";
+            QTest::keyClick(view, Qt::Key_Escape);
+            return;
+        }
+        TypeText(value, "abc");
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        selected = value->selectedText();
+        rows << QueryFrm->dtsShow->recordCount();
+        QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
+        rows << QueryFrm->dtsShow->recordCount();
+        QTest::keyClick(value, Qt::Key_F, Qt::ControlModifier);
+        if (QueryFrm->isVisible())
+            QTest::keyClick(view, Qt::Key_Escape);
+    });
+    QString condition;
+    QueryFrm->BuildCondition(goods.get(), condition);
+    EXPECT_EQ(selected, "abc");
+    EXPECT_EQ(copied, "abc");
+    EXPECT_EQ(rows, QList<int>({1, 1}));
+    EXPECT_EQ(condition, "material_no = 'abc'");
 }
 
 // Keys are never offered; a dataset without any captions offers its other columns by name.

@@ -21,10 +21,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -258,6 +260,101 @@ TEST_F(TypedValueTest, ARefusedTypedValueStopsTheSaveAndStaysInItsCell)
     pressCtrl(editor, Qt::Key_S);
     EXPECT_EQ(dialogs().texts(), QStringList{Saved});
     EXPECT_EQ(scalar(credit).toDouble(), 12.0);
+}
+
+// "abc" in 信用额度 is refused whichever way its cell is left: the refusal is shown once, the
+// text stays in its cell to be put right, and the row keeps its amount; put right, it is stored.
+TEST_F(TypedValueTest, ARefusedValueStaysInItsCellWhicheverWayTheCellIsLeft)
+{
+    for (const LeaveCell how : WaysOfLeaving) {
+        SCOPED_TRACE(WayName(how));
+        dialogs().clear();
+        run(QStringLiteral("insert into Customer(Customer_No, Customer_Name, Customer_Type, Init_Amount, Credit_Amount, Is_Deleted)"
+                           " values('K1', '南方超市', '客户', 0, 100, false), ('K2', '北方超市', '客户', 0, 100, false)"));
+        TCustomerFrm *window = ShowMdiChild(CustomerFrm);
+        window->atValidExecute();
+        shown(window);
+        GridView *grid = window->cgdSingle;
+        const int credit = grid->columnOf(QStringLiteral("Credit_Amount"));
+        const int row = RowToLeave(how);
+        const QPointer<QLineEdit> editor = TypeWithoutLeaving(grid, row, QStringLiteral("Credit_Amount"), QStringLiteral("abc"));
+        ASSERT_TRUE(editor);
+        const QModelIndex cell = grid->tableView()->currentIndex();
+        LeaveCellBy(grid, editor, how, QStringLiteral("Customer_Name"));
+        ASSERT_EQ(dialogs().texts().size(), 1);
+        EXPECT_TRUE(dialogs().texts().first().contains(QStringLiteral("“abc”不是有效的数字"))) << dialogs().texts().first().toStdString();
+        ExpectKeptInItsCell(grid, editor, cell, QStringLiteral("abc"));
+        EXPECT_DOUBLE_EQ(grid->cellValue(row, credit).toDouble(), 100);
+        EXPECT_FALSE(window->qrySingle->hasPendingChanges());
+
+        editor->selectAll();
+        TypeText(editor, QStringLiteral("12"));
+        LeaveCellBy(grid, editor, how, QStringLiteral("Customer_Name"));
+        EXPECT_EQ(dialogs().texts().size(), 1);
+        EXPECT_DOUBLE_EQ(grid->cellValue(row, credit).toDouble(), 12);
+        EXPECT_FALSE(editor && grid->tableView()->indexWidget(cell) == editor);
+        startAgain();
+    }
+}
+
+// An editor opened and left as it was is no change: the row stays as it was read, and closing
+// asks nothing (F2 on a warehouse's name then 返回 asked about unsaved data).
+TEST_F(TypedValueTest, AnEditorLeftAsItWasOpenedIsNoChange)
+{
+    for (const GridWindow &window : Windows) {
+        SCOPED_TRACE(window.name);
+        dialogs().clear();
+        QPointer<QWidget> frm = window.open(*this);
+        GridView *grid = gridOf(frm);
+        QTableView *table = grid->tableView();
+        const QModelIndex cell = table->model()->index(0, grid->columnOf(window.field));
+        table->setFocus();
+        table->setCurrentIndex(cell);
+        QTest::keyClick(table, Qt::Key_F2);
+        ASSERT_TRUE(grid->isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(grid->recordset()->statusAt(0), UpdateStatus::Unchanged);
+        EXPECT_FALSE(grid->recordset()->hasPendingChanges());
+
+        table->setCurrentIndex(cell);
+        QTest::keyClick(table, Qt::Key_F2);
+        ASSERT_TRUE(grid->isEditing());
+        leave(frm, QApplication::focusWidget(), window.hasCloseShortcut ? Leave::CloseShortcut : Leave::CloseButton);
+        EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().lastText().toStdString();
+        EXPECT_TRUE(!frm || !frm->isVisible());
+        startAgain();
+    }
+}
+
+// A password refused on its way into the row leaves the row as it was and stays typed in its
+// cell, so the next save sets it (given back to the cell, it no longer counted as typed and the
+// save kept the old password without a word).
+TEST_F(TypedValueTest, APasswordKeptInItsCellAfterARefusalIsSetByTheNextSave)
+{
+    run(QStringLiteral("insert into UserList(User_Name, Password) values('李四', '')"));
+    auto *frm = static_cast<TUserFrm *>(dialog<TUserFrm>());
+    // Nothing in this window refuses a password: the row refuses its first store, as a row check would.
+    const QString refusal = QStringLiteral("此行暂不能保存！");
+    bool refusedOnce = false;
+    frm->qryUser->setBeforePost([&](Recordset &) {
+        if (!std::exchange(refusedOnce, true))
+            throw AppException(refusal);
+    });
+    QLineEdit *editor = TypeWithoutLeaving(frm->cgdUser, 0, QStringLiteral("Password"), QStringLiteral("lisi2026"));
+    ASSERT_NE(editor, nullptr);
+    pressCtrl(editor, Qt::Key_S);
+    EXPECT_EQ(dialogs().texts(), QStringList{refusal});
+    EXPECT_EQ(frm->qryUser->text(QStringLiteral("Password")), QString());
+    EXPECT_FALSE(frm->qryUser->hasPendingChanges());
+    EXPECT_EQ(editor->text(), QStringLiteral("lisi2026"));
+
+    dialogs().clear();
+    pressCtrl(editor, Qt::Key_S);
+    EXPECT_EQ(dialogs().texts(), QStringList{Saved});
+    EXPECT_TRUE(PasswordHash::verify(QStringLiteral("lisi2026"),
+                                     scalar(QStringLiteral("select Password from UserList where User_Name='李四'")).toString()));
 }
 
 // A password typed into 用户管理's cell is a change before it is left: 返回 asks about it, and

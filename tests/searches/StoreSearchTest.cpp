@@ -21,6 +21,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -229,6 +230,66 @@ TEST_F(StoreSearchTest, FailedSaveKeepsTheEditsForAnotherTry)
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 2);
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Most_Qty")).toDouble(), 500);
     EXPECT_FALSE(window->EditingLevels());
+}
+
+// "abc" as a level is refused whichever way its cell is left: the refusal is shown once, the
+// text stays in its cell to be put right, and the row keeps its level; put right, it is stored.
+TEST_F(StoreSearchTest, ARefusedLevelStaysInItsCellWhicheverWayTheCellIsLeft)
+{
+    exec(QStringLiteral("update Store set Least_Qty=3"));
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    GridView *grid = window->cgdSingle;
+    const int least = grid->columnOf(QStringLiteral("Least_Qty"));
+    for (const LeaveCell how : WaysOfLeaving) {
+        SCOPED_TRACE(WayName(how));
+        window->atAll->trigger();
+        dialogs().clear();
+        const int row = RowToLeave(how);
+        const QPointer<QLineEdit> editor = TypeWithoutLeaving(grid, row, QStringLiteral("Least_Qty"), QStringLiteral("abc"));
+        ASSERT_TRUE(editor);
+        const QModelIndex cell = grid->tableView()->currentIndex();
+        LeaveCellBy(grid, editor, how, QStringLiteral("Most_Qty"));
+        ASSERT_EQ(dialogs().texts().size(), 1);
+        EXPECT_TRUE(dialogs().texts().first().contains(QStringLiteral("“abc”不是有效的数字"))) << dialogs().texts().first().toStdString();
+        ExpectKeptInItsCell(grid, editor, cell, QStringLiteral("abc"));
+        EXPECT_DOUBLE_EQ(grid->cellValue(row, least).toDouble(), 3);
+
+        editor->selectAll();
+        TypeText(editor, QStringLiteral("8"));
+        LeaveCellBy(grid, editor, how, QStringLiteral("Most_Qty"));
+        EXPECT_EQ(dialogs().texts().size(), 1);
+        EXPECT_DOUBLE_EQ(grid->cellValue(row, least).toDouble(), 8);
+        EXPECT_FALSE(editor && grid->tableView()->indexWidget(cell) == editor);
+    }
+}
+
+// In a level being typed, Ctrl+A selects the text as in every field, where it used to list
+// again and drop the levels typed; the window's other shortcuts still run from the cell.
+TEST_F(StoreSearchTest, CtrlAInALevelBeingTypedSelectsItsText)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->atAll->trigger();
+    window->atAlarm->trigger();
+    GridView *grid = window->cgdSingle;
+    ASSERT_TRUE(TypeIntoCell(grid, rowOf(QStringLiteral("C100")), QStringLiteral("Least_Qty"), QStringLiteral("2")));
+    QLineEdit *editor = TypeWithoutLeaving(grid, rowOf(QStringLiteral("T100")), QStringLiteral("Least_Qty"), QStringLiteral("7"));
+    ASSERT_NE(editor, nullptr);
+    editor->deselect();
+
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("7"));
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_EQ(listedCodes().size(), 2);
+    EXPECT_DOUBLE_EQ(grid->cellValue(rowOf(QStringLiteral("C100")), grid->columnOf(QStringLiteral("Least_Qty"))).toDouble(), 2);
+
+    QTest::keyClick(editor, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("报警设置已保存！")});
+    EXPECT_DOUBLE_EQ(level(Cola, QStringLiteral("Least_Qty")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 7);
 }
 
 TEST_F(StoreSearchTest, RepricingRereadsTheListOnTheSameRow)

@@ -77,6 +77,68 @@ inline QLineEdit *TypeWithoutLeaving(GridView *grid, int row, const QString &fie
     return editor;
 }
 
+// The ways a person leaves a cell being typed into: a key, or a click on another row or on
+// another cell of the same row.
+enum class LeaveCell { Down, Up, Enter, ClickOtherRow, ClickOtherCell };
+inline constexpr LeaveCell WaysOfLeaving[] = {LeaveCell::Down, LeaveCell::Up, LeaveCell::Enter,
+                                              LeaveCell::ClickOtherRow, LeaveCell::ClickOtherCell};
+
+inline const char *WayName(LeaveCell how)
+{
+    switch (how) {
+    case LeaveCell::Down: return "Down";
+    case LeaveCell::Up: return "Up";
+    case LeaveCell::Enter: return "Enter";
+    case LeaveCell::ClickOtherRow: return "click on another row";
+    case LeaveCell::ClickOtherCell: return "click on another cell";
+    }
+    return "";
+}
+
+// The row to type into, of a grid with two rows, so that the way of leaving has a row to go to.
+inline int RowToLeave(LeaveCell how)
+{
+    return how == LeaveCell::Up ? 1 : 0;
+}
+
+// A click on a cell as a person makes it: scrolled into sight, then clicked.
+inline void ClickCell(QTableView *table, const QModelIndex &cell)
+{
+    table->scrollTo(cell);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+}
+
+// Leaves `editor`, open on the current cell of a grid of two rows, by `how`; a click on another
+// cell lands on `otherField` of the same row.
+inline void LeaveCellBy(GridView *grid, QWidget *editor, LeaveCell how, const QString &otherField)
+{
+    QTableView *table = grid->tableView();
+    const QModelIndex cell = table->currentIndex();
+    switch (how) {
+    case LeaveCell::Down: QTest::keyClick(editor, Qt::Key_Down); break;
+    case LeaveCell::Up: QTest::keyClick(editor, Qt::Key_Up); break;
+    case LeaveCell::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+    case LeaveCell::ClickOtherRow: ClickCell(table, cell.siblingAtRow(1 - cell.row())); break;
+    case LeaveCell::ClickOtherCell: ClickCell(table, cell.siblingAtColumn(grid->columnOf(otherField))); break;
+    }
+    QCoreApplication::processEvents();
+}
+
+// A value the cell refused is still where it was typed: its editor open on its cell, with the
+// text and the focus, and the row still current.
+inline void ExpectKeptInItsCell(GridView *grid, const QWidget *editor, const QModelIndex &cell, const QString &text)
+{
+    ASSERT_NE(editor, nullptr) << "the editor was closed";
+    const auto *line = qobject_cast<const QLineEdit *>(editor);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_EQ(line->text(), text);
+    EXPECT_EQ(grid->tableView()->currentIndex(), cell);
+    EXPECT_EQ(grid->tableView()->indexWidget(cell), editor);
+    EXPECT_EQ(grid->currentRow(), cell.row());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+}
+
 // Types into a cell's editor and presses Enter, as a user moving on does.
 inline void EnterIntoCell(GridView *grid, int row, const QString &field, const QString &text)
 {
