@@ -24,8 +24,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *box = static_cast<QAbstractSpinBox *>(watched);
-        if (ShowsValue(box))
+        // A box being destroyed is no spin box any more when it gives up the focus.
+        auto *box = qobject_cast<QAbstractSpinBox *>(watched);
+        if (!box || ShowsValue(box))
             return false;
         if (event->type() == QEvent::FocusOut) {
             if (auto *line = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
