@@ -6,6 +6,7 @@
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
+#include "platform/NumberBox.h"
 #include "platform/WindowAction.h"
 
 #include <QCheckBox>
@@ -79,6 +80,7 @@ QWidget *TOptionFrm::page(const QList<const char *> &fields, bool withPort)
             speDisplayCOM = new QSpinBox(widget);
             speDisplayCOM->setRange(1, 8);
             speDisplayCOM->setEnabled(false);
+            NumberBox::KeepShown(speDisplayCOM);
             connect(speDisplayCOM, &QSpinBox::valueChanged, this, [this](int port) { setField(DisplayCom, port); });
             auto *port = new QHBoxLayout;
             port->addSpacing(20);
@@ -134,6 +136,7 @@ void TOptionFrm::atSaveExecute()
 {
     if (!qryOption)
         return;
+    NumberBox::Require(speDisplayCOM, QStringLiteral("端口"));
     try {
         CommonDm->ADOCnt.runInTransaction([this] { DataManage->SaveDataSet(QStringLiteral("Options"), *qryOption); });
     } catch (const std::exception &) {

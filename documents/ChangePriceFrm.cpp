@@ -6,6 +6,7 @@
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/Money.h"
+#include "platform/NumberBox.h"
 #include "platform/SqlLiteral.h"
 #include "platform/WindowAction.h"
 
@@ -43,6 +44,7 @@ TChangePriceFrm::TChangePriceFrm(QWidget *owner)
     ceNewPrice = addNumber(QStringLiteral("现价格："), 5, true);
     ceNewAmount = addNumber(QStringLiteral("现金额："), 2);
     ceDifAmount = addNumber(QStringLiteral("差额："), 2);
+    NumberBox::KeepShown(ceNewPrice);
     connect(ceNewPrice, &QDoubleSpinBox::valueChanged, this, &TChangePriceFrm::ceNewPricePropertiesEditValueChanged);
 
     auto *buttons = new QHBoxLayout;
@@ -133,6 +135,7 @@ void TChangePriceFrm::atChangeExecute()
 {
     if (!qryStore || qryStore->isEmpty())
         return;
+    NumberBox::Require(ceNewPrice, QStringLiteral("现价格"));
     const double newPrice = ceNewPrice->value();
     if (newPrice < 0)
         throw AppException(QStringLiteral("价格不能小于零！"));

@@ -13,6 +13,7 @@
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
+#include "platform/NumberBox.h"
 #include "platform/SqlLiteral.h"
 #include "platform/UiHooks.h"
 #include "platform/WindowAction.h"
@@ -333,6 +334,8 @@ QDoubleSpinBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int co
     editor->setRange(-1e9, 1e9);
     editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
     editor->setSpecialValueText(QStringLiteral(" "));    // the smallest value stands for no value
+    NumberBox::KeepShown(editor);
+    m_numberEditors.push_back({editor, label.chopped(1)});
     grid->addWidget(new QLabel(label, this), row, column);
     auto *box = new QHBoxLayout;
     box->addWidget(editor);
@@ -789,6 +792,8 @@ void TDocumentFrm::SaveChecks()
 {
     m_keptLine = 0;
     storeTypedCell();
+    for (const auto &[editor, name] : m_numberEditors)
+        NumberBox::Require(editor, name);
     qryMaster->post();
     CheckHeader(*qryMaster);
     qryDetail->post();

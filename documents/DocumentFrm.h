@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class GridView;
@@ -146,7 +147,8 @@ protected:
     // (output) or the designer on the style.
     virtual void PrintBill(const QString &styleFile, bool output);
 
-    // Header editors bound to a column of qryMaster; edits go into the header row at once.
+    // Header editors bound to a column of qryMaster; edits go into the header row at once. A
+    // number editor that shows no value refuses the save and the hang, named by its label.
     QLineEdit *addTextEditor(QGridLayout *grid, int row, int column, const QString &label,
                              const QString &field, bool upperCase = false);
     QDateEdit *addDateEditor(QGridLayout *grid, int row, int column, const QString &label,
@@ -205,6 +207,8 @@ private:
     void indexMaterial(int row);
 
     std::vector<HeaderEditor> m_headerEditors;
+    // The number editors with the names their refusals give them.
+    std::vector<std::pair<QDoubleSpinBox *, QString>> m_numberEditors;
     QToolBar *m_toolBar = nullptr;
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;

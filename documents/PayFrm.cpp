@@ -10,6 +10,7 @@
 #include "platform/AppException.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
+#include "platform/NumberBox.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ void TPayFrm::buildWindow()
     ddeAmount->setRange(-1e9, 1e9);
     ddeAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ddeAmount->setPrefix(QStringLiteral("￥"));
+    NumberBox::KeepShown(ddeAmount);
     connect(ddeAmount, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { setPayValue(QStringLiteral("Amount"), value); });
 
@@ -270,6 +272,7 @@ void TPayFrm::atSaveExecute()
 {
     if (!qrySingle || qrySingle->isEmpty() || !atSave->isEnabled() || m_saveStep.Resolve())
         return;
+    NumberBox::Require(ddeAmount, QStringLiteral("金额"));
     if (qrySingle->state() != Recordset::State::Browse)
         qrySingle->post();
     CheckPayment();

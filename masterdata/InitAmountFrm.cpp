@@ -1,5 +1,7 @@
 #include "masterdata/InitAmountFrm.h"
 
+#include "platform/NumberBox.h"
+
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@ TInitAmountFrm::TInitAmountFrm(QWidget *parent) : QDialog(parent)
     ceInitAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ceInitAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ceInitAmount->installEventFilter(this);
+    NumberBox::KeepShown(ceInitAmount);
 
     atYes = new QAction(QStringLiteral("确定(Y)"), this);
     atYes->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
@@ -28,7 +31,11 @@ TInitAmountFrm::TInitAmountFrm(QWidget *parent) : QDialog(parent)
     atNo->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     addAction(atYes);
     addAction(atNo);
-    connect(atYes, &QAction::triggered, this, &QDialog::accept);
+    connect(atYes, &QAction::triggered, this, [this] {
+        NumberBox::Require(ceInitAmount, QStringLiteral("初始结欠金额"));
+        ceInitAmount->interpretText();
+        accept();
+    });
     connect(atNo, &QAction::triggered, this, &QDialog::reject);
 
     auto *yes = new QPushButton(atYes->text());
@@ -58,7 +65,6 @@ bool TInitAmountFrm::eventFilter(QObject *watched, QEvent *event)
     if (watched == ceInitAmount && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ceInitAmount->interpretText();
             atYes->trigger();
             return true;
         }
