@@ -496,7 +496,7 @@ TEST_F(PurchaseInSearchTest, ExportOntoAnEarlierWorkbookAsksFirstAndNoKeepsIt)
             if (replace)
                 dialogs().answerNo();   // not opened
             ASSERT_EQ(failure(window->atExport), "");
-            EXPECT_EQ(dialogs().pendingAnswers(), 0);
+            ASSERT_EQ(dialogs().pendingAnswers(), 0);
             ASSERT_FALSE(dialogs().records().empty());
             EXPECT_EQ(dialogs().records().front().overwrite, DialogService::Overwrite::CallerAsks);
             EXPECT_EQ(dialogs().texts().value(0).toStdString(), question.toStdString());
