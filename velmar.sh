@@ -651,25 +651,55 @@ pair_valid() {
     "$PG_BIN/pg_restore" --list "$PAIR_DATA" >/dev/null 2>&1
 }
 
+# Which writing of the pair is there: device, inode, size and times of both files. A detach
+# writes new files and renames them into place.
+pair_identity() { stat -L -c '%d %i %s %y %z' -- "$PAIR_DATA" "$PAIR_LOG" 2>/dev/null || true; }
+
 # The manifest names the database made from the pair, so that a detach of that same database
 # may write over the pair without asking. Written under the program folder's lock, its caller
-# holding the work lock; only a hint, so left out while a detach or attach of another database
-# writes into the folder.
+# holding the work lock; only a hint, so a manifest that cannot be written is told and the
+# set-up goes on: the database is made by then.
 record_attached() {
     local oid
-    if ! lock_program_folder; then
-        log "a detach or attach into $PROGRAM_DIR is at work; the manifest there is left without the name of $DB_NAME (a detach of it will ask before it writes over the files)"
+    if oid=$(psql_admin -tA -v db="$DB_NAME" <<<"select oid from pg_database where datname = :'db'") && [[ -n $oid ]] &&
+        (umask 077 && { grep -v '^attached=' "$PAIR_LOG"; printf 'attached=%s\n' "$oid"; } > "$PAIR_LOG.part") &&
+        mv "$PAIR_LOG.part" "$PAIR_LOG"; then
         return 0
     fi
-    oid=$(psql_admin -tA -v db="$DB_NAME" <<<"select oid from pg_database where datname = :'db'")
-    (umask 077 && { grep -v '^attached=' "$PAIR_LOG"; printf 'attached=%s\n' "$oid"; } > "$PAIR_LOG.part")
-    mv "$PAIR_LOG.part" "$PAIR_LOG"
-    unlock_program_folder
+    rm -f -- "$PAIR_LOG.part"
+    log "database $DB_NAME was attached from the files in $PROGRAM_DIR, but their manifest could not be written to name it; a detach of it will ask before it writes over the files"
+}
+
+# Puts the copy $1 of the pair in place as POS under the work lock, only while the pair is still
+# the one restored ($2, pair_identity before it was read): after a detach that wrote a newer pair
+# meanwhile, the copy holds older data, and naming it in the newer manifest would let the next
+# detach write over that pair without asking. The folder's lock keeps the pair as it is from the
+# check to the manifest; while a detach or attach of another database writes into the folder,
+# the manifest is left without the name.
+claim_attached() {
+    local folder_locked=
+    lock_for_claim "$1"
+    lock_program_folder && folder_locked=1
+    if [[ $(pair_identity) != "$2" ]]; then
+        drop_db "$1"
+        die "the database files in $PROGRAM_DIR were written anew while they were being attached (a detach meanwhile); the copy of the older files was dropped and database $DB_NAME not created. Run this again to attach the files as they are now"
+    fi
+    if claim_database "$1"; then
+        if [[ -n $folder_locked ]]; then
+            record_attached
+        else
+            log "a detach or attach into $PROGRAM_DIR is at work; the manifest there is left without the name of $DB_NAME (a detach of it will ask before it writes over the files)"
+        fi
+    fi
+    [[ -z $folder_locked ]] || unlock_program_folder
+    release_work_lock
 }
 
 attach_program_pair() {
+    local tmp=${DB_NAME}_attaching stamp restored
+    # Taken before the files are checked and read: unchanged at the claim, they are what was restored.
+    restored=$(pair_identity)
     pair_valid || die "the database files in $PROGRAM_DIR are incomplete or damaged; database $DB_NAME not created (move them away to start afresh from db/)"
-    local tmp=${DB_NAME}_attaching stamp
     log "attaching the database files in $PROGRAM_DIR as $DB_NAME"
     create_empty_database "$tmp"
     if ! PGPASSWORD=$DB_PASSWORD PGDATABASE=$tmp "$PG_BIN/pg_restore" -h 127.0.0.1 -p "$PG_PORT" -U "$DB_USER" \
@@ -682,9 +712,7 @@ attach_program_pair() {
         drop_db "$tmp"
         die "database $DB_NAME not created: $(other_version_text "the database in the files in $PROGRAM_DIR" "or move the files away to have $DB_NAME made afresh from db/")"
     fi
-    lock_for_claim "$tmp"
-    if claim_database "$tmp"; then record_attached; fi
-    release_work_lock
+    claim_attached "$tmp" "$restored"
 }
 
 make_program_pair() {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -29,6 +30,24 @@ void exportTo(const GridView *grid, const QString &path)
 {
     if (!grid || !GridExport::toXlsx(*grid, path))
         throw exportFailed();
+}
+
+// The save dialog asks nothing (the name chosen is not always the file written): the program
+// asks about the files it is about to replace, by their names. True when none is there or Yes.
+bool mayReplace(const QStringList &paths)
+{
+    QStringList existing;
+    for (const QString &path : paths)
+        if (QFileInfo(path).isFile())
+            existing << QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path));
+    return existing.isEmpty()
+        || Dialogs::ask(QStringLiteral("文件%1已存在，是否覆盖原来的文件？").arg(existing.join(QStringLiteral("和"))),
+                        QStringLiteral("确认"), QApplication::activeWindow());
+}
+
+QString chooseExportName()
+{
+    return Dialogs::saveFileName(QString(), ExportFilter, {}, nullptr, DialogService::Overwrite::CallerAsks);
 }
 
 // The files are written by now: a file that no program opens is still saved where it is.
@@ -56,22 +75,26 @@ QString latinUpper(const QString &text)
 
 void TPublic::ExportGridToExcel(GridView *grid)
 {
-    QString path = Dialogs::saveFileName(QString(), ExportFilter);
+    QString path = chooseExportName();
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
+    if (!mayReplace({path}))
+        return;
     exportTo(grid, path);
     offerToOpen({path});
 }
 
 void TPublic::ExportMasterDetailToExcel(GridView *masterGrid, GridView *detailGrid)
 {
-    const QString path = Dialogs::saveFileName(QString(), ExportFilter);
+    const QString path = chooseExportName();
     if (path.isEmpty())
         return;
     const QString masterPath = path + QStringLiteral("_A.xlsx");
     const QString detailPath = path + QStringLiteral("_B.xlsx");
+    if (!mayReplace({masterPath, detailPath}))
+        return;
     exportTo(masterGrid, masterPath);
     exportTo(detailGrid, detailPath);
     offerToOpen({masterPath, detailPath});

@@ -114,7 +114,9 @@ constexpr std::chrono::milliseconds HandBackTime{2000};
 
 // Runs `sql` on a session that is closed next, waiting for its answer at most `time`: a send
 // into a dead line is taken by the system and never fails quickly, so the wait is bounded on
-// this side. The session is left non-blocking, so that closing it does not wait either.
+// this side. Every message counts, the last (ReadyForQuery) too: a result is fetched only while
+// the session is not busy, since PQgetResult waits for the next message without end. The
+// session is left non-blocking, so that closing it does not wait either.
 void runWithin(pg_conn *conn, const QString &sql, std::chrono::milliseconds time)
 {
     using Clock = std::chrono::steady_clock;
@@ -125,8 +127,13 @@ void runWithin(pg_conn *conn, const QString &sql, std::chrono::milliseconds time
         const int unsent = PQflush(conn);
         if (unsent < 0)
             return;
-        if (unsent == 0 && !PQisBusy(conn))
-            break;
+        if (unsent == 0 && !PQisBusy(conn)) {
+            PGresult *result = PQgetResult(conn);
+            if (!result)
+                return;
+            PQclear(result);
+            continue;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return;
@@ -134,8 +141,6 @@ void runWithin(pg_conn *conn, const QString &sql, std::chrono::milliseconds time
         if ((poll(&ready, 1, int(left.count())) < 0 && errno != EINTR) || PQconsumeInput(conn) == 0)
             return;
     }
-    while (PGresult *result = PQgetResult(conn))
-        PQclear(result);
 }
 
 } // namespace

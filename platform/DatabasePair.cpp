@@ -596,30 +596,50 @@ QByteArray databaseOid(Connection &maint, const QString &name)
     return rows->isEmpty() ? QByteArray() : rows->value(0).toString().toLatin1();
 }
 
-// The manifest names the database made from the pair. Only a hint for a later detach (which
-// asks before it writes over a pair it cannot place), so a folder that cannot be written is
-// no failure of the attach.
-void recordAttached(Connection &maint, const QString &database, const DatabasePair &pair)
+// The manifest's text with "attached=" naming `oid`; empty when the manifest cannot be read.
+QByteArray manifestNaming(const DatabasePair &pair, const QByteArray &oid)
 {
     QFile manifest(pair.logFile());
     if (!manifest.open(QIODevice::ReadOnly))
-        return;
+        return {};
     QByteArray text;
     for (const QByteArray &line : manifest.readAll().split('\n')) {
         if (!line.isEmpty() && !line.startsWith("attached="))
             text += line + '\n';
     }
-    text += "attached=" + databaseOid(maint, database) + '\n';
-    ScratchFile rewritten(pair.logFile());
-    QFile file(rewritten.path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-        return;
-    file.close();
+    return text + "attached=" + oid + '\n';
+}
+
+// The manifest names the database made from the pair, so that a later detach of it writes over
+// the pair without asking. The database is made by now: a manifest that cannot be written is
+// told as what it is, and the detach will ask.
+void recordAttached(Connection &maint, const QString &database, const DatabasePair &pair)
+{
+    const auto unrecorded = [&](const QString &why) {
+        return AppException(QStringLiteral("已用数据库文件建立了数据库%1，但没能把它记入数据库文件%2：%3\n"
+                                           "以后断开数据库%1时会先询问是否覆盖数据库文件。请再按“连接”。")
+                                .arg(database, QFileInfo(pair.logFile()).fileName(), why));
+    };
+    QByteArray oid;
     try {
-        rewritten.moveTo(pair.logFile());
-    } catch (const AppException &) {
-        // Left as it was: the detach will ask.
+        oid = databaseOid(maint, database);
+    } catch (const DbException &error) {
+        throw unrecorded(ErrorText::explained(error.message()));
     }
+    const QByteArray text = manifestNaming(pair, oid);
+    bool written = false;
+    try {
+        ScratchFile rewritten(pair.logFile());
+        QFile file(rewritten.path());
+        written = !text.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
+        file.close();
+        if (written)
+            rewritten.moveTo(pair.logFile());
+    } catch (const AppException &) {
+        written = false;
+    }
+    if (!written)
+        throw unrecorded(QStringLiteral("文件%1无法写入。").arg(QDir::toNativeSeparators(pair.logFile())));
 }
 
 // The archive goes to temporary files, is verified and only then renamed into place.
@@ -783,11 +803,11 @@ bool attach(const ConnectionParams &db, const DatabasePair &pair, const Progress
         restoreCopy(maint, db, pair, restored, report, failure);
         if (!claimName(maint, restored, db.database))
             return false;
-        recordAttached(maint, db.database, pair);
-        return true;
     } catch (const DbException &error) {
         throw AppException(failure + QStringLiteral("：") + ErrorText::explained(error.message()));
     }
+    recordAttached(maint, db.database, pair);
+    return true;
 }
 
 bool holdsOtherData(const ConnectionParams &db, const DatabasePair &pair)

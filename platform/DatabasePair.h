@@ -98,7 +98,8 @@ void restore(const ConnectionParams &db, const DatabasePair &pair, const Progres
 // lock, and it never replaces a database: one that is there when the lock is taken (a detach cut
 // short is brought back first), or that anyone makes before the copy takes its name, is left as
 // it is and the copy dropped; the result is then false. `failure` leads the message of a failure,
-// as the caller's user sees the work (an attach is no restore to a user of 连接).
+// as the caller's user sees the work (an attach is no restore to a user of 连接), except when the
+// database was made and only its manifest could not be written: the message then says so.
 bool attach(const ConnectionParams &db, const DatabasePair &pair, const ProgressReport &progress,
             const QString &failure);
 

@@ -365,13 +365,14 @@ TEST_F(ConnectionTest, AFailedMarkIsReportedAsItsOwnCause)
 // A program that ends, or moves to another database, hands its answered marks back when the
 // server answers. On a dead line (cable out, the server's computer off) it does not wait for
 // the line to time out: it goes within a moment, and the marks stay as those of a program
-// killed do.
+// killed do. That holds also when the line dies between the answer and its last message.
 TEST_F(ConnectionTest, ADeadLineNeverHoldsTheHandBackOfMarks)
 {
+    enum class Line { Live, Dead, DiesBeforeReady };
     struct Case
     {
         const char *what;
-        bool dead;
+        Line line;
         std::function<void(std::unique_ptr<Connection> &)> leave;
         int marksLeft;
     };
@@ -380,10 +381,13 @@ TEST_F(ConnectionTest, ADeadLineNeverHoldsTheHandBackOfMarks)
         till->setParams(TestDatabase::params(databaseName()));
     };
     const Case cases[] = {
-        {"ends, live line", false, ends, 0},
-        {"moves, live line", false, moves, 0},
-        {"ends, dead line", true, ends, 1},
-        {"moves, dead line", true, moves, 1},
+        {"ends, live line", Line::Live, ends, 0},
+        {"moves, live line", Line::Live, moves, 0},
+        {"ends, dead line", Line::Dead, ends, 1},
+        {"moves, dead line", Line::Dead, moves, 1},
+        // The server has handed them back; only its ReadyForQuery is lost.
+        {"ends, line dies before the answer's end", Line::DiesBeforeReady, ends, 0},
+        {"moves, line dies before the answer's end", Line::DiesBeforeReady, moves, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,12 +399,16 @@ TEST_F(ConnectionTest, ADeadLineNeverHoldsTheHandBackOfMarks)
         till->runInTransaction([&] { till->execute(addOperator("A")); });
         till->runInTransaction([&] { till->execute("delete from Operator"); });
         ASSERT_EQ(count("CommitMark"), 1);
-        if (c.dead)
+        if (c.line == Line::Dead)
             line.goSilent(std::chrono::seconds(30));
+        if (c.line == Line::DiesBeforeReady)
+            line.silenceBeforeReady("select udf_ClearCommitMarks", std::chrono::seconds(30));
 
         const auto start = std::chrono::steady_clock::now();
         c.leave(till);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+        // Gone while its line was still dead, not when the line was closed at last.
+        EXPECT_EQ(line.holdsADeadLine(), c.line != Line::Live);
         EXPECT_EQ(count("CommitMark"), c.marksLeft);
         if (till) {
             EXPECT_EQ(till->query("select count(*) from Operator")->value(0).toInt(), 0);

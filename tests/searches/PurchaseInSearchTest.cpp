@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -447,6 +449,66 @@ TEST_F(PurchaseInSearchTest, ExportWritesTheListAndTheFocusedDocumentsLinesOrThe
     const QString single = workbookPart(dir.filePath("lines.xlsx"), "xl/sharedStrings.xml");
     EXPECT_TRUE(single.contains("可乐"));
     EXPECT_TRUE(single.contains("绿茶"));
+}
+
+// The files an export writes are not always the name chosen in the save dialog: ".xlsx" is
+// added to a name typed without it, "_A.xlsx" and "_B.xlsx" to the layered page's. A workbook
+// exported earlier under such a name is replaced only after a question that names it; No
+// writes nothing. The save dialog itself asks nothing, so the question is asked once.
+TEST_F(PurchaseInSearchTest, ExportOntoAnEarlierWorkbookAsksFirstAndNoKeepsIt)
+{
+    writeReceipt({{Cola, 5, 2}}, true);
+    TDocumentSearchFrm *window = hungSearch();
+    const struct
+    {
+        const char *what;
+        int page;
+        QStringList written;
+        QStringList earlier;
+    } cases[] = {
+        {"detailed list, typed without its extension", TDocumentSearchFrm::SinglePage, {"list.xlsx"}, {"list.xlsx"}},
+        {"layered pair, both there", TDocumentSearchFrm::MasterDetailPage, {"list_A.xlsx", "list_B.xlsx"},
+         {"list_A.xlsx", "list_B.xlsx"}},
+        {"layered pair, the lines' workbook there", TDocumentSearchFrm::MasterDetailPage,
+         {"list_A.xlsx", "list_B.xlsx"}, {"list_B.xlsx"}},
+    };
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        browseToday(window, c.page);
+        QStringList named;
+        for (const QString &name : c.earlier) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+            named << "“" + QDir::toNativeSeparators(dir.filePath(name)) + "”";
+        }
+        const QString question = "文件" + named.join("和") + "已存在，是否覆盖原来的文件？";
+        for (bool replace : {false, true}) {
+            SCOPED_TRACE(replace ? "Yes" : "No");
+            dialogs().clear();
+            dialogs().answerFile(dir.filePath("list"));
+            dialogs().answer(replace ? DialogService::Answer::Yes : DialogService::Answer::No);
+            if (replace)
+                dialogs().answerNo();   // not opened
+            ASSERT_EQ(failure(window->atExport), "");
+            ASSERT_EQ(dialogs().pendingAnswers(), 0);
+            ASSERT_FALSE(dialogs().records().empty());
+            EXPECT_EQ(dialogs().records().front().overwrite, DialogService::Overwrite::CallerAsks);
+            EXPECT_EQ(dialogs().texts().value(0).toStdString(), question.toStdString());
+            if (!replace) {
+                EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(' ').toStdString(), c.earlier.join(' ').toStdString());
+                for (const QString &name : c.earlier)
+                    EXPECT_EQ(contents(dir.filePath(name)), "earlier");
+            }
+            for (const QString &name : c.written)
+                EXPECT_EQ(!workbookPart(dir.filePath(name), "xl/sharedStrings.xml").isEmpty(), replace) << name.toStdString();
+        }
+    }
 }
 
 } // namespace

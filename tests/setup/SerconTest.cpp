@@ -1,3 +1,4 @@
+#include "support/CutProxy.h"
 #include "support/DbTest.h"
 #include "support/TestDatabase.h"
 
@@ -134,6 +135,41 @@ TEST_F(SerconTest, AFailedAttachSaysThatConnectingMadeNoDatabase)
     EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("连接数据库失败，未建立数据库") + databaseName()
                                              + QStringLiteral("：pg_restore: error: disk full")});
     EXPECT_FALSE(exists(databaseName()));
+}
+
+// Once 连接 has made the database from the files beside the tool, naming it in their manifest
+// may still fail (here the line to the server breaks as the tool asks for the new database).
+// That was told as "连接数据库失败，未建立数据库…", though the database was there with the files'
+// data. It is told as what happened, and the next 连接 connects to it.
+TEST_F(SerconTest, AManifestNotWrittenAfterTheDatabaseWasMadeIsToldAsWhatHappened)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    ASSERT_FALSE(exists(databaseName()));
+    const auto manifest = [this] {
+        QFile file(toolFile("velmarERP_Log.LDF"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray detached = manifest();
+    CutProxy line(TestDatabase::params(databaseName()));
+    line.cutAfter("select oid from pg_database");
+
+    dialogs().clear();
+    press(&TWageConfigFrm::btnConnectClick, QSysInfo::machineHostName().toUpper() + QLatin1Char('\\') + line.params().port);
+    ASSERT_EQ(dialogs().texts().size(), 1);
+    const QString told = dialogs().lastText();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("已用数据库文件建立了数据库") + databaseName()
+                                + QStringLiteral("，但没能把它记入数据库文件velmarERP_Log.LDF：")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("以后断开数据库") + databaseName()
+                              + QStringLiteral("时会先询问是否覆盖数据库文件。请再按“连接”。")))
+        << told.toStdString();
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));
+    EXPECT_EQ(manifest(), detached);
+
+    dialogs().clear();
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), QStringList{Connected});
 }
 
 TEST_F(SerconTest, AFailedDetachLeavesTheDatabaseWhereItWasAndOpen)
@@ -1040,6 +1076,59 @@ TEST_F(ConcurrentSetUpTest, AnAttachNeverReplacesADatabaseThatCameBackMeanwhile)
         EXPECT_EQ(dialogs().texts(), QStringList{Connected});
         EXPECT_EQ(markers(databaseName()), 1);
     }
+}
+
+// The script restored the files beside the tool before it took the work lock, then put its copy
+// in place and named it in whatever manifest was there by then: after a 断开 that wrote newer
+// files meanwhile, the shop got the older data, and the next 断开 would write over the newer
+// files without asking. The script drops its copy and says so; 连接 attaches the newer files.
+TEST_F(ConcurrentSetUpTest, TheScriptPutsNoOlderCopyInPlaceOfFilesADetachWroteMeanwhile)
+{
+    // The script's restore waits in this table's row while a session so named is connected (the
+    // sessions are read afresh each time: a transaction keeps what it read of them).
+    exec("create function hold_restore() returns boolean language plpgsql as $$ begin"
+         " while exists (select 1 from pg_stat_activity where application_name = 'hold-restore') loop"
+         " perform pg_sleep(0.05); perform pg_stat_clear_snapshot(); end loop; return true; end $$");
+    exec("create table HoldRestore(x int check (hold_restore()))");
+    exec("insert into HoldRestore values (1)");
+    shopWithOlderFiles();
+    const QString away = databaseName() + QStringLiteral("_away");
+    cutShort(away);
+    admin(QStringLiteral("alter database %1 allow_connections true").arg(Sql::identifier(away)));
+    auto holder = std::make_unique<Connection>();
+    holder->setParams(TestDatabase::params(QStringLiteral("postgres")));
+    holder->execute(QStringLiteral("set application_name = 'hold-restore'"));
+
+    QProcess script;
+    startScriptDb(script);
+    Connection watching;
+    watching.setParams(TestDatabase::params(QStringLiteral("postgres")));
+    const QString restoring = QStringLiteral("select count(*) from pg_stat_activity where wait_event = 'PgSleep' and datname = ")
+        + Sql::quoted(databaseName() + QStringLiteral("_attaching"));
+    while (watching.query(restoring)->value(0).toInt() == 0 && !script.waitForFinished(10)) {
+    }
+    ASSERT_EQ(script.state(), QProcess::Running) << QString::fromUtf8(script.readAll()).toStdString();
+
+    // Meanwhile the shop's database, with today's row, is detached into the files.
+    admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(away), Sql::identifier(databaseName())));
+    DatabaseTools::detach(TestDatabase::params(databaseName()), DatabasePair::shopFiles());
+    const auto bytes = [this](const QString &name) {
+        QFile file(toolFile(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray detachedData = bytes(PairFiles[0]);
+    const QByteArray detachedLog = bytes(PairFiles[1]);
+    holder.reset();
+
+    EXPECT_NE(finishScript(script), 0);
+    EXPECT_TRUE(scriptOutput().contains(QStringLiteral("were written anew while they were being attached")));
+    EXPECT_EQ(databasesNamedAfterTheShop(), QStringList());   // neither made nor a copy left
+    EXPECT_EQ(bytes(PairFiles[0]), detachedData);
+    EXPECT_EQ(bytes(PairFiles[1]), detachedLog);
+    dialogs().clear();
+    press(&TWageConfigFrm::btnConnectClick, localName());
+    EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+    EXPECT_EQ(markers(databaseName()), 1);
 }
 
 // The set-up script made its starter pair when the folder had none as it began, and moved it in

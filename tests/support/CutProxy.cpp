@@ -11,6 +11,44 @@
 
 namespace {
 
+// A message's length field: four bytes, most significant first, counting themselves.
+qint64 messageLength(const QByteArray &bytes, qsizetype at)
+{
+    qint64 length = 0;
+    for (int i = 1; i <= 4; ++i)
+        length = length << 8 | quint8(bytes[at + i]);
+    return length;
+}
+
+// Whether `chunk` holds a simple query ('Q', its length, the text and a zero byte) whose text
+// starts with `statement`.
+bool holdsQuery(const QByteArray &chunk, const QByteArray &statement)
+{
+    for (qsizetype at = chunk.indexOf('Q'); at >= 0 && at + 5 <= chunk.size(); at = chunk.indexOf('Q', at + 1)) {
+        const qint64 length = messageLength(chunk, at);
+        const qsizetype end = at + length;     // the zero byte
+        if (length > 4 && end < chunk.size() && chunk[end] == '\0' && chunk.mid(at + 5, end - at - 5).startsWith(statement))
+            return true;
+    }
+    return false;
+}
+
+// Passes the whole messages of `answer` on to `client` and takes them out of it, up to the
+// ReadyForQuery that ends an answer; true when that one is at the front now.
+bool passUpToReady(int client, QByteArray &answer)
+{
+    while (answer.size() >= 5) {
+        if (answer[0] == 'Z')
+            return true;
+        const qsizetype size = 1 + messageLength(answer, 0);
+        if (answer.size() < size)
+            return false;
+        send(client, answer.constData(), size_t(size), MSG_NOSIGNAL);
+        answer.remove(0, size);
+    }
+    return false;
+}
+
 int connectTo(const QString &host, const QString &port)
 {
     addrinfo hints{};
@@ -81,6 +119,18 @@ void CutProxy::goSilent(std::chrono::seconds hold)
     m_silentUntil = std::chrono::steady_clock::now() + hold;
 }
 
+void CutProxy::silenceBeforeReady(const QByteArray &statement, std::chrono::seconds hold)
+{
+    const std::lock_guard lock(m_mutex);
+    m_silences.emplace_back(statement, hold);
+}
+
+bool CutProxy::holdsADeadLine() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_deadLines > 0;
+}
+
 bool CutProxy::silent() const
 {
     const std::lock_guard lock(m_mutex);
@@ -89,14 +139,24 @@ bool CutProxy::silent() const
 
 void CutProxy::waitSilently()
 {
-    while (!m_stopping) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (std::chrono::steady_clock::now() >= *m_silentUntil)
-                return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::chrono::steady_clock::time_point until;
+    {
+        const std::lock_guard lock(m_mutex);
+        until = *m_silentUntil;
     }
+    holdDead(until);
+}
+
+void CutProxy::holdDead(std::chrono::steady_clock::time_point until)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_deadLines;
+    }
+    while (!m_stopping && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::lock_guard lock(m_mutex);
+    --m_deadLines;
 }
 
 void CutProxy::acceptLoop()
@@ -115,27 +175,26 @@ void CutProxy::acceptLoop()
     }
 }
 
-// A simple query is 'Q', its length (counting itself), the text and a zero byte. The next cut
-// is taken when the chunk holds one that starts with its statement.
+// The next cut is taken when the chunk holds a query that starts with its statement.
 bool CutProxy::matches(const QByteArray &chunk)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_cuts.empty())
+    if (m_cuts.empty() || !holdsQuery(chunk, m_cuts.front()))
         return false;
-    const QByteArray &statement = m_cuts.front();
-    for (qsizetype at = chunk.indexOf('Q'); at >= 0 && at + 5 <= chunk.size(); at = chunk.indexOf('Q', at + 1)) {
-        qint64 length = 0;
-        for (int i = 1; i <= 4; ++i)
-            length = length << 8 | quint8(chunk[at + i]);
-        const qsizetype end = at + length;     // the zero byte
-        if (length > 4 && end < chunk.size() && chunk[end] == '\0'
-            && chunk.mid(at + 5, end - at - 5).startsWith(statement)) {
-            m_cuts.pop_front();
-            ++m_cutting;
-            return true;
-        }
-    }
-    return false;
+    m_cuts.pop_front();
+    ++m_cutting;
+    return true;
+}
+
+// The hold of the next silenceBeforeReady, taken when the chunk holds its query.
+std::optional<std::chrono::seconds> CutProxy::silencedBeforeReady(const QByteArray &chunk)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_silences.empty() || !holdsQuery(chunk, m_silences.front().first))
+        return std::nullopt;
+    const std::chrono::seconds hold = m_silences.front().second;
+    m_silences.pop_front();
+    return hold;
 }
 
 void CutProxy::relay(int client, int server)
@@ -143,6 +202,8 @@ void CutProxy::relay(int client, int server)
     pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     char buffer[16384];
     bool clientGone = false;
+    std::optional<std::chrono::seconds> holdBeforeReady;
+    QByteArray heldAnswer;      // of the query whose ReadyForQuery never comes, not passed on yet
     while (!m_stopping) {
         const bool ready = poll(ends, 2, 100) > 0;
         if (silent()) {
@@ -166,12 +227,22 @@ void CutProxy::relay(int client, int server)
                 --m_cutting;
                 break;
             }
+            if (!holdBeforeReady)
+                holdBeforeReady = silencedBeforeReady(QByteArray(buffer, int(size)));
         }
         if (ends[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t size = recv(server, buffer, sizeof buffer, 0);
             if (size <= 0)
                 break;
-            send(client, buffer, size_t(size), MSG_NOSIGNAL);
+            if (!holdBeforeReady) {
+                send(client, buffer, size_t(size), MSG_NOSIGNAL);
+                continue;
+            }
+            heldAnswer.append(buffer, size);
+            if (passUpToReady(client, heldAnswer)) {
+                holdDead(std::chrono::steady_clock::now() + *holdBeforeReady);
+                break;
+            }
         }
     }
     if (!clientGone)
