@@ -216,7 +216,9 @@ TEST_F(StoreSearchTest, FailedSaveKeepsTheEditsForAnotherTry)
     EXPECT_TRUE(window->EditingLevels());
     EXPECT_EQ(window->atAlarm->text(), QStringLiteral("保存(M)"));
     EXPECT_TRUE(window->qrySingle->hasPendingChanges());
-    EXPECT_FALSE(window->qrySingle->pendingFilter());
+    // The listing shows its rows as before, on the row typed into.
+    EXPECT_EQ(listedCodes(), (QStringList{QStringLiteral("C100"), QStringLiteral("T100")}));
+    EXPECT_EQ(window->qrySingle->recNo(), row);
     EXPECT_TRUE(level(Tea, QStringLiteral("Least_Qty")).isNull());
 
     // Closing now asks; No keeps the window.
@@ -229,6 +231,7 @@ TEST_F(StoreSearchTest, FailedSaveKeepsTheEditsForAnotherTry)
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 2);
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Most_Qty")).toDouble(), 500);
     EXPECT_FALSE(window->EditingLevels());
+    EXPECT_EQ(window->qrySingle->recNo(), row);
 }
 
 TEST_F(StoreSearchTest, RepricingRereadsTheListOnTheSameRow)
