@@ -868,19 +868,20 @@ const TSalePOSFrm::InputBox *TSalePOSFrm::inputBox(QWidget *box) const
     return nullptr;
 }
 
-// The value boxes show the values of the current line and of the sale.
+// The value boxes show the values of the current line and of the sale; without a current
+// line or sale they are empty.
 void TSalePOSFrm::refreshBoxes()
 {
+    const auto onRow = [](const RecordsetPtr &rows) { return rows && rows->recNo() >= 0; };
     for (const InputBox &input : m_boxes) {
         auto *line = qobject_cast<QLineEdit *>(input.box);
         if (!line || input.field.isEmpty())
             continue;
-        Recordset *source = input.header ? qryMaster.get() : qryDetail.get();
-        const bool hasRow = source && !source->isEmpty();
+        const RecordsetPtr &source = input.header ? qryMaster : qryDetail;
         const int decimals = input.box == dceQty || input.box == dcePrice ? 5 : 1;
-        line->setText(hasRow ? RoundedText(source->number(input.field), decimals) : QString());
+        line->setText(onRow(source) ? RoundedText(source->number(input.field), decimals) : QString());
     }
-    if (hasSale())
+    if (onRow(qryMaster))
         dcmbOperator->setCurrentIndex(std::max(0, dcmbOperator->findText(qryMaster->text(field("Operator")))));
 }
 

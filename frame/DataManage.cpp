@@ -67,20 +67,11 @@ RecordsetPtr TDataManage::GetChanges(Recordset &recordset)
         changes->addField(field.name, field.type, field.size, field.dbType);
     changes->addField(RecordStatusField, FieldType::String, 20);
 
-    const Recordset::Bookmark position = recordset.bookmark();
-    recordset.setPendingFilter(true);
-    for (int row = 0; row < recordset.recordCount(); ++row) {
-        const UpdateStatus status = recordset.statusAt(row);
-        QVector<QVariant> values(changes->fieldCount());
-        for (int c = 0; c < recordset.fieldCount(); ++c) {
-            values[c] = status == UpdateStatus::Deleted ? recordset.oldValueAt(row, c)
-                                                        : recordset.valueAt(row, c);
-        }
-        values[recordset.fieldCount()] = statusText(status);
-        changes->loadRow(std::move(values));
+    // Read beside what the windows show: the rows are neither filtered nor moved.
+    for (Recordset::PendingRow &row : recordset.pendingRows()) {
+        row.values.push_back(statusText(row.status));
+        changes->loadRow(std::move(row.values));
     }
-    recordset.setPendingFilter(false);
-    recordset.gotoBookmark(position);
     changes->first();
     return changes;
 }

@@ -54,7 +54,7 @@ void Recordset::loadRow(QVector<QVariant> values)
 
 // ---- navigation ----
 
-void Recordset::setCurrent(int visibleRow)
+void Recordset::placeCurrent(int visibleRow)
 {
     if (m_visible.empty()) {
         m_current = -1;
@@ -63,6 +63,11 @@ void Recordset::setCurrent(int visibleRow)
         m_current = std::clamp(visibleRow, 0, int(m_visible.size()) - 1);
         m_eof = m_bof = false;
     }
+}
+
+void Recordset::setCurrent(int visibleRow)
+{
+    placeCurrent(visibleRow);
     emit currentChanged(m_current);
 }
 
@@ -327,9 +332,7 @@ void Recordset::deleteRow()
 
 bool Recordset::visible(const Row &row, int index) const
 {
-    const bool statusShown = m_pendingFilter ? row.status != UpdateStatus::Unchanged
-                                             : row.status != UpdateStatus::Deleted;
-    return statusShown && (!m_rowFilter || m_rowFilter(*this, index));
+    return row.status != UpdateStatus::Deleted && (!m_rowFilter || m_rowFilter(*this, index));
 }
 
 void Recordset::rebuildVisible(Bookmark keep)
@@ -343,16 +346,11 @@ void Recordset::rebuildVisible(Bookmark keep)
             keepPosition = int(m_visible.size());
         m_visible.push_back(i);
     }
+    // Whoever hears of the new rows (a grid, a window reading the current row) finds the
+    // current row among them.
+    placeCurrent(keepPosition >= 0 ? keepPosition : std::max(m_current, 0));
     emit reset();
-    setCurrent(keepPosition >= 0 ? keepPosition : std::max(m_current, 0));
-}
-
-void Recordset::setPendingFilter(bool on)
-{
-    post();
-    m_pendingFilter = on;
-    rebuildVisible(0);
-    setCurrent(0);
+    emit currentChanged(m_current);
 }
 
 void Recordset::setRowFilter(RowFilter filter)
@@ -382,6 +380,16 @@ bool Recordset::gotoBookmark(Bookmark mark)
 }
 
 // ---- pending changes ----
+
+std::vector<Recordset::PendingRow> Recordset::pendingRows() const
+{
+    std::vector<PendingRow> pending;
+    for (const Row &row : m_rows) {
+        if (row.status != UpdateStatus::Unchanged)
+            pending.push_back({row.status, row.status == UpdateStatus::Deleted ? row.old : row.current});
+    }
+    return pending;
+}
 
 bool Recordset::hasPendingChanges() const
 {

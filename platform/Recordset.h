@@ -60,7 +60,7 @@ public:
     // Rows as read from the server; status Unchanged. Used by the data layer.
     void loadRow(QVector<QVariant> values);
 
-    // Navigation over the visible rows (deleted rows are hidden unless the pending filter is on)
+    // Navigation over the visible rows (deleted rows are hidden)
     int recordCount() const { return int(m_visible.size()); }
     bool isEmpty() const { return m_visible.empty(); }
     int recNo() const { return m_current; }             // -1 when there is no row
@@ -102,9 +102,7 @@ public:
     void setBeforePost(Hook hook) { m_beforePost = std::move(hook); }
     void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
 
-    // Filters on the client: only pending rows, and/or a row condition.
-    void setPendingFilter(bool on);
-    bool pendingFilter() const { return m_pendingFilter; }
+    // A filter on the client: a row condition.
     using RowFilter = std::function<bool(const Recordset &, int rowIndex)>;
     void setRowFilter(RowFilter filter);
     QVariant rawValue(int rowIndex, int column) const;   // for row filters: index into all rows
@@ -114,6 +112,16 @@ public:
     bool gotoBookmark(Bookmark mark);
 
     // Pending changes
+    // A pending row as a change set carries it: its current values, or those as read for a
+    // deleted row.
+    struct PendingRow
+    {
+        UpdateStatus status;
+        QVector<QVariant> values;
+    };
+    // Every pending row in order, whatever the filter shows; reading them moves nothing and
+    // tells the views nothing.
+    std::vector<PendingRow> pendingRows() const;
     bool hasPendingChanges() const;
     void acceptChanges();   // every pending change becomes the stored state
     void cancelChanges();   // every pending change is undone
@@ -142,6 +150,7 @@ private:
     const Row &currentRow() const;
     bool visible(const Row &row, int index) const;
     void rebuildVisible(Bookmark keep);
+    void placeCurrent(int visibleRow);  // without telling anyone
     void setCurrent(int visibleRow);
     void checkHasRow() const;
     QVariant coerce(const FieldDef &field, const QVariant &value) const;
@@ -156,7 +165,6 @@ private:
     State m_state = State::Browse;
     QVector<QVariant> m_editBackup;
     Bookmark m_nextId = 1;
-    bool m_pendingFilter = false;
     RowFilter m_rowFilter;
     Hook m_onNewRecord;
     Hook m_beforePost;

@@ -261,18 +261,19 @@ void TStoreSearchFrm::saveLevels()
     if (!qrySingle)
         return;
     Recordset &rows = *qrySingle;
-    rows.setPendingFilter(true);
-    const auto reset = qScopeGuard([&rows] { rows.setPendingFilter(false); });
-    if (rows.isEmpty())
+    rows.post();
+    // Read beside the listing: it keeps its rows and its current row.
+    const std::vector<Recordset::PendingRow> changed = rows.pendingRows();
+    if (changed.empty())
         return;
     const int least = rows.requireField(LeastQty);
     const int most = rows.requireField(MostQty);
     const int key = rows.requireField(QStringLiteral("Store_ID"));
     QStringList statements;
-    for (int row = 0; row < rows.recordCount(); ++row)
-        statements << QStringLiteral(" Update Store Set ") + levelTerm(QStringLiteral(" "), LeastQty, rows.valueAt(row, least))
-                + levelTerm(QStringLiteral(", "), MostQty, rows.valueAt(row, most)) + QStringLiteral(" Where Store_ID=")
-                + Sql::quoted(rows.valueAt(row, key).toString());
+    for (const Recordset::PendingRow &row : changed)
+        statements << QStringLiteral(" Update Store Set ") + levelTerm(QStringLiteral(" "), LeastQty, row.values.at(least))
+                + levelTerm(QStringLiteral(", "), MostQty, row.values.at(most)) + QStringLiteral(" Where Store_ID=")
+                + Sql::quoted(row.values.at(key).toString());
     Connection &connection = CommonDm->ADOCnt;
     connection.runInTransaction([&] {
         Query &query = CommonDm->qryPublic;

@@ -5,9 +5,11 @@
 #include "checkout/FetchNoteFrm.h"
 #include "checkout/GatheringFrm.h"
 #include "frame/ActionOpeners.h"
+#include "frame/LoginFrm.h"
 #include "frame/MainFrm.h"
 #include "frame/Public.h"
 #include "platform/GridView.h"
+#include "platform/PasswordHash.h"
 #include "platform/SqlLiteral.h"
 #include "platform/report/Report.h"
 
@@ -61,6 +63,31 @@ protected:
         WhenModal<TFetchNoteFrm>([](TFetchNoteFrm &list) { QTest::keyClick(list.cgdSingle->tableView(), Qt::Key_Return); });
         press(Qt::Key_PageDown);
     }
+
+    // The cashier leaves the till (Esc, dropping the new sale) and the next one logs in to the
+    // same warehouse and opens it.
+    void nextCashierLogsIn()
+    {
+        exec(QStringLiteral("insert into UserList(User_Name, Password) values(%1, %2)")
+                 .arg(Sql::quoted(NextCashier), Sql::quoted(PasswordHash::make(QStringLiteral("pw2")))));
+        dialogs().answerYes();
+        press(Qt::Key_Escape);
+        ASSERT_FALSE(w().isVisible());
+        closeWindow();
+        {
+            TLoginFrm login;
+            login.show();
+            login.cmbUser->setCurrentText(NextCashier);
+            login.edtPassword->setText(QStringLiteral("pw2"));
+            login.cmbDepartment->setCurrentText(QStringLiteral("总店"));
+            QTest::mouseClick(login.btnLogin, Qt::LeftButton);
+            ASSERT_EQ(login.result(), QDialog::Accepted);
+        }
+        ASSERT_EQ(PublicObj->UserName, NextCashier);
+        openWindow();
+    }
+
+    static inline const QString NextCashier = QStringLiteral("李四");
 
     // A program folder with the ticket style of the test fixtures.
     void useTicketStyle()
@@ -237,6 +264,68 @@ TEST_F(SalePosStoreTest, HungSaleIsFetchedEditedAndPosted)
     dialogs().clear();
     press(Qt::Key_PageDown);
     EXPECT_EQ(dialogs().lastText(), QStringLiteral("没有挂起的单据！"));
+}
+
+// A hung sale taken up (PageDown, Enter) and finished at once, nothing changed, by the cashier
+// who hung it and by the next one at the till: F12 stores and posts it as it stands.
+TEST_F(SalePosStoreTest, ATakenUpSaleIsCheckedOutAsItStands)
+{
+    openWindow();
+    for (const bool next : {false, true}) {
+        SCOPED_TRACE(next ? "the next cashier" : "the cashier who hung it");
+        if (!w().hasSale())
+            press(Qt::Key_F1);
+        scan(ColaCode);
+        const QString id = w().qryMaster->text("OperateMst_ID");
+        const double stock = stockQty(Cola);
+        press(Qt::Key_PageUp);
+        ASSERT_EQ(dialogs().lastText(), QStringLiteral("单据已挂起！"));
+        if (next)
+            nextCashierLogsIn();
+        fetchFirst();
+        ASSERT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+        EXPECT_EQ(w().dceQty->text(), QStringLiteral("1.00000"));
+
+        dialogs().clear();
+        checkout();
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("单据已保存！")});
+        EXPECT_TRUE(posted(id));
+        EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 1);
+        EXPECT_EQ(scalar(QStringLiteral("select Gathering from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toDouble(), 10);
+        EXPECT_EQ(scalar(QStringLiteral("select Creator from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toString(),
+                  PublicObj->UserName);
+        EXPECT_EQ(stockQty(Cola), stock - 1);
+        EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+        EXPECT_EQ(count(QStringLiteral("OperateMst"), QStringLiteral("Is_Hung")), 0);
+    }
+}
+
+// A taken-up sale hung again as it stands stays one hung sale, with its lines, for whoever
+// takes it up next.
+TEST_F(SalePosStoreTest, ATakenUpSaleIsHungAgainAsItStands)
+{
+    openWindow();
+    startSaleWith({ColaCode, TeaCode});
+    const QString id = w().qryMaster->text("OperateMst_ID");
+    const QString number = w().qryMaster->text("Operate_No");
+    press(Qt::Key_PageUp);
+    for (const bool next : {false, true}) {
+        SCOPED_TRACE(next ? "the next cashier" : "the cashier who hung it");
+        if (next)
+            nextCashierLogsIn();
+        fetchFirst();
+        ASSERT_EQ(w().qryMaster->text("OperateMst_ID"), id);
+        dialogs().clear();
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("单据已挂起！")});
+        EXPECT_FALSE(posted(id));
+        EXPECT_EQ(count(QStringLiteral("OperateMst"), QStringLiteral("Is_Hung")), 1);
+        EXPECT_EQ(stored(id, QStringLiteral("OperateDtl")), 2);
+        EXPECT_EQ(scalar(QStringLiteral("select Operate_No from OperateMst where OperateMst_ID=") + Sql::quoted(id)).toString(),
+                  number);
+        EXPECT_EQ(stockQty(Cola), 0);
+        EXPECT_NE(w().qryMaster->text("OperateMst_ID"), id);
+    }
 }
 
 // Two tills hold the same hung sale; the other one posts it first.

@@ -425,3 +425,23 @@ TEST_F(PurchaseInTest, CloseAsksOnlyWithPendingEdits)
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(dialogs().texts().isEmpty());
 }
+
+// A reopened document whose save is refused, its header unchanged, still shows its header.
+TEST_F(PurchaseInTest, ARefusedSaveOfAReopenedDocumentKeepsItsHeaderShown)
+{
+    fillReceipt("T100", "5");
+    ASSERT_EQ(failure(window->atHang), "");
+    const QString id = window->qryMaster->text("OperateMst_ID");
+    window->OpenDocument(id);
+    const QString number = window->dedtOrderNo->text();
+    const QString provider = window->lcbCustomerName->text();
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_FALSE(provider.isEmpty());
+    exec("alter table OperateDtl add constraint ck_Test_Qty check (Qty < 6)");
+    typeCell(0, "Qty", "6");
+
+    EXPECT_NE(failure(window->atSave), "");
+    EXPECT_EQ(window->dedtOrderNo->text(), number);
+    EXPECT_EQ(window->lcbCustomerName->text(), provider);
+    EXPECT_TRUE(window->atSave->isEnabled());
+}

@@ -2,6 +2,13 @@
 
 #include "frame/DataManage.h"
 #include "platform/AppException.h"
+#include "platform/GridView.h"
+#include "platform/RecordsetModel.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -69,6 +76,52 @@ TEST_F(DataManageTest, ChangeSetHoldsPendingRowsWithStatusAndOldValuesForDeletes
     // The source is left unfiltered with its edits still pending.
     EXPECT_EQ(rs->recordCount(), 2);
     EXPECT_TRUE(rs->hasPendingChanges());
+}
+
+// A save collects its change set while the rows are on screen: the grid over them keeps its
+// rows, its current row and its model, whether or not any row is pending.
+TEST_F(DataManageTest, CollectingAChangeSetLeavesTheGridAsItIs)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Recordset &)> edit;
+        int pending;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Recordset &) {}, 0},
+        {"one row changed", [](Recordset &rs) { rs.setValue("Name", "uno"); rs.post(); }, 1},
+        {"a row deleted and one added", [](Recordset &rs) {
+             rs.deleteRow();
+             rs.append();
+             rs.setValue("Item_ID", "{K3}");
+             rs.post();
+         }, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RecordsetPtr rs = items();
+        c.edit(*rs);
+        GridView grid;
+        grid.setRecordset(rs);
+        rs->moveTo(1);
+        const QString current = rs->text("Item_ID");
+        const int shown = grid.model()->rowCount();
+        QSignalSpy resets(grid.model(), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy removed(grid.model(), &QAbstractItemModel::rowsAboutToBeRemoved);
+        QSignalSpy gridMoves(&grid, &GridView::currentRowChanged);
+        QSignalSpy moves(rs.get(), &Recordset::currentChanged);
+
+        EXPECT_EQ(DataManage->GetChanges(*rs)->recordCount(), c.pending);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(removed.count(), 0);
+        EXPECT_EQ(gridMoves.count(), 0);
+        EXPECT_EQ(moves.count(), 0);
+        EXPECT_EQ(grid.model()->rowCount(), shown);
+        EXPECT_EQ(rs->recNo(), 1);
+        EXPECT_EQ(rs->text("Item_ID"), current);
+        EXPECT_EQ(grid.tableView()->currentIndex().row(), 1);
+    }
 }
 
 TEST_F(DataManageTest, AChangeSetWithoutRowsWritesNothing)

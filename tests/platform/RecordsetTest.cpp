@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Two stored rows (K1 "a", K2 "b") and nothing pending.
@@ -49,14 +51,20 @@ TEST(Recordset, EditsInsertsAndDeletesStayPendingWithTheirStatus)
     rs->deleteRow();
 
     EXPECT_EQ(visibleIds(*rs), (QStringList{"K1", "K3"}));
-    rs->setPendingFilter(true);
-    ASSERT_EQ(visibleIds(*rs), (QStringList{"K1", "K2", "K3"}));
-    EXPECT_EQ(rs->statusAt(0), UpdateStatus::Modified);
     EXPECT_EQ(rs->oldValueAt(0, 1), "a");
-    EXPECT_EQ(rs->valueAt(0, 1), "a2");
-    EXPECT_EQ(rs->statusAt(1), UpdateStatus::Deleted);
-    EXPECT_EQ(rs->statusAt(2), UpdateStatus::Inserted);
-    rs->setPendingFilter(false);
+    EXPECT_EQ(rs->statusAt(0), UpdateStatus::Modified);
+    // The pending rows, a deleted one with its values as read, also those a filter hides.
+    rs->setRowFilter([](const Recordset &, int) { return false; });
+    const std::vector<Recordset::PendingRow> pending = rs->pendingRows();
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[0].status, UpdateStatus::Modified);
+    EXPECT_EQ(pending[0].values.at(1), "a2");
+    EXPECT_EQ(pending[1].status, UpdateStatus::Deleted);
+    EXPECT_EQ(pending[1].values.at(0), "K2");
+    EXPECT_EQ(pending[1].values.at(1), "b");
+    EXPECT_EQ(pending[2].status, UpdateStatus::Inserted);
+    EXPECT_EQ(pending[2].values.at(0), "K3");
+    rs->setRowFilter({});
     EXPECT_TRUE(rs->hasPendingChanges());
 
     rs->acceptChanges();
@@ -64,6 +72,43 @@ TEST(Recordset, EditsInsertsAndDeletesStayPendingWithTheirStatus)
     EXPECT_EQ(visibleIds(*rs), (QStringList{"K1", "K3"}));
     rs->first();
     EXPECT_EQ(rs->oldValue("Name"), "a2");
+}
+
+// Whoever hears that the rows changed wholesale (a grid, a window's handler reading the current
+// row) finds the current row among the rows shown, and no current row only when none is shown.
+TEST(Recordset, AResetFindsTheCurrentRowAmongTheRowsShown)
+{
+    const auto none = [](const Recordset &, int) { return false; };
+    struct Case
+    {
+        const char *what;
+        std::function<void(Recordset &)> step;
+    };
+    const Case cases[] = {
+        {"the last row deleted", [](Recordset &rs) { rs.last(); rs.deleteRow(); }},
+        {"a new last row deleted", [](Recordset &rs) {
+             rs.append();
+             rs.setValue("Row_ID", "K3");
+             rs.post();
+             rs.deleteRow();
+         }},
+        {"a new last row dropped", [](Recordset &rs) { rs.append(); rs.cancel(); }},
+        {"a filter that shows no row", [none](Recordset &rs) { rs.last(); rs.setRowFilter(none); }},
+        {"a filter that shows the rows again", [none](Recordset &rs) { rs.setRowFilter(none); rs.setRowFilter({}); }},
+        {"deleted rows brought back", [](Recordset &rs) { rs.deleteRow(); rs.deleteRow(); rs.cancelChanges(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RecordsetPtr rs = storedRows();
+        int resets = 0;
+        QObject::connect(rs.get(), &Recordset::reset, [&] {
+            ++resets;
+            EXPECT_LT(rs->recNo(), rs->recordCount());
+            EXPECT_EQ(rs->recNo() >= 0, !rs->isEmpty());
+        });
+        c.step(*rs);
+        EXPECT_GT(resets, 0);
+    }
 }
 
 TEST(Recordset, CancelChangesRestoresTheStoredRows)

@@ -217,7 +217,9 @@ TEST_F(StoreSearchTest, FailedSaveKeepsTheEditsForAnotherTry)
     EXPECT_TRUE(window->EditingLevels());
     EXPECT_EQ(window->atAlarm->text(), QStringLiteral("保存(M)"));
     EXPECT_TRUE(window->qrySingle->hasPendingChanges());
-    EXPECT_FALSE(window->qrySingle->pendingFilter());
+    // The listing shows its rows as before, on the row typed into.
+    EXPECT_EQ(listedCodes(), (QStringList{QStringLiteral("C100"), QStringLiteral("T100")}));
+    EXPECT_EQ(window->qrySingle->recNo(), row);
     EXPECT_TRUE(level(Tea, QStringLiteral("Least_Qty")).isNull());
 
     // Closing now asks; No keeps the window.
@@ -230,6 +232,7 @@ TEST_F(StoreSearchTest, FailedSaveKeepsTheEditsForAnotherTry)
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Least_Qty")).toDouble(), 2);
     EXPECT_DOUBLE_EQ(level(Tea, QStringLiteral("Most_Qty")).toDouble(), 500);
     EXPECT_FALSE(window->EditingLevels());
+    EXPECT_EQ(window->qrySingle->recNo(), row);
 }
 
 // "abc" as a level is refused whichever way its cell is left: the refusal is shown once, the
