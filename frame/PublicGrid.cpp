@@ -8,6 +8,7 @@
 #include "platform/GridPrinter.h"
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
+#include "platform/UiHooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,8 +114,13 @@ void TPublic::PrintGrid(GridView *grid, const QString &title, bool shrinkToPageW
     if (landscape)
         printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&gridPrinter](QPrinter *target) { gridPrinter.paint(target); });
+    // Qt asks for the pages to show them, and again with the printer chosen in its print dialog.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&gridPrinter](QPrinter *target) {
+        UiHooks::guarded([&] {
+            if (!gridPrinter.paint(target))
+                throw AppException(QStringLiteral("无法输出报表，请检查打印机或文件！"));
+        });
+    });
     preview.exec();
 }
 

@@ -21,18 +21,13 @@ struct Line
 
 } // namespace
 
-void GridPrinter::paint(QPrinter *printer)
-{
-    paintPages(printer);
-}
-
-PdfTextLayer GridPrinter::paintPages(QPrinter *printer)
+bool GridPrinter::paint(QPrinter *printer)
 {
     m_pages = 0;
     PdfTextLayer text;
     QPainter painter;
     if (!painter.begin(printer))
-        return text;
+        return false;
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const QRect area(0, 0, page.width(), page.height());
     const QList<int> columns = m_grid.visibleColumns();
@@ -125,8 +120,7 @@ PdfTextLayer GridPrinter::paintPages(QPrinter *printer)
                 drawCells(y, [&](int column) { return m_grid.cellText(line.row, column); }, true);
         }
     } while (next < lines.size());
-    painter.end();
-    return text;
+    return text.end(painter);
 }
 
 bool GridPrinter::printToPdf(const QString &path, bool landscape)
@@ -135,6 +129,5 @@ bool GridPrinter::printToPdf(const QString &path, bool landscape)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const PdfTextLayer text = paintPages(&printer);
-    return m_pages > 0 && QFileInfo(path).size() > 0 && text.writeInto(path);
+    return paint(&printer) && m_pages > 0 && QFileInfo(path).size() > 0;
 }

@@ -3,7 +3,6 @@
 #include <QString>
 
 class GridView;
-class PdfTextLayer;
 class QPrinter;
 
 // Prints a grid's rows page by page: a centred page header, the column captions on every
@@ -18,16 +17,16 @@ public:
     void setShrinkToPageWidth(bool on) { m_shrink = on; }
     void setShowFooters(bool on) { m_showFooters = on; }
 
-    // Paints every page on the printer (the preview's paint request, or a PDF printer).
-    void paint(QPrinter *printer);
+    // Paints every page on the printer (the preview's paint request, or a printer); a PDF file
+    // printed gets the character maps of its texts. False when the printer cannot be painted
+    // on or its file cannot be finished.
+    bool paint(QPrinter *printer);
     int pageCount() const { return m_pages; }
 
     // Writes the pages to a PDF file; false when it cannot be written.
     bool printToPdf(const QString &path, bool landscape);
 
 private:
-    PdfTextLayer paintPages(QPrinter *printer);
-
     const GridView &m_grid;
     QString m_pageHeader;
     bool m_shrink = false;

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
@@ -177,9 +179,18 @@ QByteArray PdfTextLayer::characterMap(const Face &face)
     return map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
+// Qt's PDF engine writes a printer's file, or spools it when the printer has no file name.
+bool PdfTextLayer::end(QPainter &painter) const
+{
+    const auto *printer = dynamic_cast<const QPrinter *>(painter.device());
+    const QPaintEngine *engine = painter.paintEngine();
+    const QString path = printer && engine && engine->type() == QPaintEngine::Pdf ? printer->outputFileName() : QString();
+    return painter.end() && (path.isEmpty() || writeInto(path));
+}
+
 // Each font's character map is written anew under its object number, with a cross-reference
-// section and trailer of its own that lead back to Qt's (an incremental update, which every
-// reader applies over the original).
+// section and trailer of its own that lead back to the section before (an incremental update,
+// which every reader applies over the original).
 bool PdfTextLayer::writeInto(const QString &path) const
 {
     QFile file(path);
@@ -188,7 +199,10 @@ bool PdfTextLayer::writeInto(const QString &path) const
     const QByteArray pdf = file.readAll();
     const qsizetype startXref = pdf.lastIndexOf("startxref");
     const qsizetype trailer = startXref < 0 ? -1 : pdf.lastIndexOf("trailer", startXref);
-    QByteArray trailerDict = trailer < 0 ? QByteArray() : pdf.mid(trailer + 7, startXref - trailer - 7).trimmed();
+    // The last trailer, without the /Prev of an earlier update: this one leads back to that update.
+    static const QRegularExpression prev(QStringLiteral(R"(/Prev\s+\d+\s*)"));
+    QByteArray trailerDict = trailer < 0 ? QByteArray()
+        : QString::fromLatin1(pdf.mid(trailer + 7, startXref - trailer - 7).trimmed()).remove(prev).toLatin1();
     const qsizetype dictEnd = trailerDict.lastIndexOf(">>");
     if (dictEnd < 0)
         return false;

@@ -19,12 +19,21 @@ class QTextLine;
 // and a glyph the shaper chose (joined Arabic letters, a ligature such as "ffi", a digit the
 // font localises beside letters) reads as nothing. writeInto() gives the PDF character maps
 // of the characters really drawn instead.
+//
+// Every painting that may make a PDF ends through end(), the one place where a PDF is finished.
 class PdfTextLayer
 {
 public:
     // Draws `text` in `rect` as QPainter::drawText does with the alignment and the
     // Qt::TextWordWrap of `flags`, clipped to `rect` when it does not fit.
     void draw(QPainter &painter, const QRectF &rect, int flags, const QString &text);
+
+    // Ends `painter`, whose texts were drawn through this layer. When it painted a PDF file (a
+    // printer printing to a file: the preview's print, the print dialog's 打印到文件(PDF), an
+    // export), the file gets the character maps. A preview's drawing of its pages is no file,
+    // and a native printer's job Qt spools as the painter ends, before anything can be added.
+    // False when painting or finishing the file failed.
+    bool end(QPainter &painter) const;
 
     // Adds the character maps of the glyphs drawn to the PDF at `path`, which Qt wrote from
     // this drawing, as an update at its end; false when the file cannot be read or written.

@@ -1,10 +1,10 @@
 #include "platform/report/Report.h"
 
 #include "platform/AppException.h"
+#include "platform/UiHooks.h"
 #include "platform/report/ReportDesigner.h"
 
 #include <QFile>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -90,8 +90,10 @@ void Report::showPreview(QWidget *parent)
     ReportPainter::setupPage(printer, m_prepared.page);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter *target) { ReportPainter::paintAll(*target, m_prepared); });
+    // Qt asks for the pages to show them, and again with the printer chosen in its print dialog.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *target) {
+        UiHooks::guarded([&] { ReportPainter::paintAll(*target, m_prepared); });
+    });
     dialog.exec();
 }
 
@@ -120,14 +122,12 @@ void Report::print()
 void Report::exportToPdf(const QString &path)
 {
     prepare();
-    const PdfTextLayer text = [&] {
-        QPdfWriter writer(path);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("VelmarPOS"));
-        return ReportPainter::paintAll(writer, m_prepared);
-    }();
-    if (!text.writeInto(path))
-        throw AppException(QStringLiteral("无法输出报表，请检查打印机或文件！"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(300);
+    printer.setCreator(QStringLiteral("VelmarPOS"));
+    ReportPainter::paintAll(printer, m_prepared);
 }
 
 bool Report::design(const DesignerSettings &settings, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "platform/UiHooks.h"
 #include "platform/AppException.h"
+#include "platform/WindowAction.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -198,13 +199,11 @@ ReportDesigner::ReportDesigner(Report &report, const DesignerSettings &settings,
 void ReportDesigner::buildActions()
 {
     auto *toolbar = findChild<QToolBar *>(QStringLiteral("toolbar"));
-    auto add = [&](const QString &name, const QString &caption, const QKeySequence &keys, auto slot) {
-        auto *action = new QAction(caption, this);
+    // A variable still being typed in its cell is stored before the command runs.
+    auto add = [&](const QString &name, const QString &caption, const QKeySequence &keys, auto handler) {
+        QAction *action = MakeWindowAction(this, caption, keys.toString(), handler, Qt::WindowShortcut);
         action->setObjectName(name);
-        action->setShortcut(keys);
-        connect(action, &QAction::triggered, this, slot);
         toolbar->addAction(action);
-        addAction(action);
     };
     if (!m_settings.restrictions.testFlag(DesignerRestriction::DontCreateReport))
         add(QStringLiteral("actNew"), QStringLiteral("新建"), QKeySequence::New, [this] { newReport(); });

@@ -100,6 +100,11 @@ void paintBarcode(QPainter &p, PdfTextLayer &text, const PreparedItem &item, con
     }
 }
 
+AppException outputFailed()
+{
+    return AppException(QStringLiteral("无法输出报表，请检查打印机或文件！"));
+}
+
 } // namespace
 
 QStringList PreparedReport::texts() const
@@ -329,12 +334,12 @@ void paintPage(QPainter &p, const PreparedPage &page, double dotsPerMm, PdfTextL
     }
 }
 
-PdfTextLayer paintAll(QPagedPaintDevice &device, const PreparedReport &report)
+void paintAll(QPagedPaintDevice &device, const PreparedReport &report)
 {
     setupPage(device, report.page);
     QPainter painter;
     if (!painter.begin(&device))
-        throw AppException(QStringLiteral("无法输出报表，请检查打印机或文件！"));
+        throw outputFailed();
     const double dotsPerMm = device.logicalDpiX() / 25.4;
     PdfTextLayer text;
     for (int i = 0; i < report.pages.size(); ++i) {
@@ -342,8 +347,8 @@ PdfTextLayer paintAll(QPagedPaintDevice &device, const PreparedReport &report)
             device.newPage();
         paintPage(painter, report.pages.at(i), dotsPerMm, text);
     }
-    painter.end();
-    return text;
+    if (!text.end(painter))
+        throw outputFailed();
 }
 
 } // namespace ReportPainter

@@ -76,8 +76,8 @@ namespace ReportPainter {
 void setupPage(QPagedPaintDevice &device, const PageSettings &page);
 // Texts are drawn through `text`, which notes their glyphs for a PDF's character maps.
 void paintPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, PdfTextLayer &text);
-// Answers the texts drawn on all pages. Raises AppException when the device cannot be painted
-// on (for example a file that cannot be written).
-PdfTextLayer paintAll(QPagedPaintDevice &device, const PreparedReport &report);
+// Paints all pages; a PDF file painted gets the character maps of its texts. Raises AppException
+// when the device cannot be painted on or its file cannot be finished.
+void paintAll(QPagedPaintDevice &device, const PreparedReport &report);
 
 } // namespace ReportPainter

@@ -144,6 +144,31 @@ TEST_F(DocumentPrintTest, PostedReceiptPreviewsItsBillWithTheDefaultStyle)
     EXPECT_TRUE(dialogs().records().empty());
 }
 
+// A bill printed from its preview into a PDF file, as a person makes one, reads as printed:
+// ideographs as ideographs, the number whole, "ffi" as three letters, Arabic script joined,
+// characters outside the BMP.
+TEST_F(DocumentPrintTest, BillPrintedFromThePreviewToAPdfFileReadsAsPrinted)
+{
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString office = QStringLiteral("Office"), uyghur = QStringLiteral("ئۇيغۇرچە"), beyondBmp = QStringLiteral("𠮷野");
+    exec(QStringLiteral("update Material set Material_Name=%1 where Material_ID=%2;"
+                        "update Material set Material_Name=%3 where Material_ID=%4")
+             .arg(Sql::quoted(beyondBmp + QStringLiteral(" ") + office), Sql::quoted(Cola), Sql::quoted(uyghur), Sql::quoted(Tea)));
+    installSampleStyle(QStringLiteral("default.cgs"));
+    const QString id = postReceipt();
+    const QString number = scalar("select Operate_No from OperateMst where OperateMst_ID=" + Sql::quoted(id)).toString();
+    const QString pdf = stylePath(QStringLiteral("bill.pdf"));
+
+    ReportFixture::printNextPreviewToPdf(pdf);
+    window->atPrint->trigger();
+
+    const QString text = ReportFixture::pdfText(pdf);
+    for (const QString &expected : {QStringLiteral("采购入库单"), QStringLiteral("单号：") + number, QStringLiteral("金额"),
+                                    QStringLiteral("日期"), QStringLiteral("第1页"), office, uyghur, beyondBmp})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
 TEST_F(DocumentPrintTest, WithoutADocumentNothingIsPrintedAndAnUnsavedOneHasNoBill)
 {
     installSampleStyle(QStringLiteral("default.cgs"));

@@ -3,6 +3,7 @@
 #include "report/ReportFixture.h"
 
 #include "frame/Public.h"
+#include "masterdata/DepartmentFrm.h"
 #include "platform/AppException.h"
 #include "platform/GridPrinter.h"
 #include "platform/GridView.h"
@@ -347,6 +348,33 @@ TEST_F(GridRoutinesTest, PrintPreviewShowsCompanyNameDirectlyFollowedByTitle)
     const QString printed = ReportFixture::pdfText(pdf);
     for (const char *expected : {"好又多超市入库商品清单", "14.75", "香蕉", "M03", "XFA26121400010", "金日牌矿泉水",
                                  "大八角", "活页本", "ئۇيغۇرچە"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
+}
+
+// A grid printed from its preview into a PDF file, as a person makes one (仓库定义's 打印 here),
+// reads as printed, on a Chinese desktop's own font: the number whole, ideographs, "ffi" as
+// three letters, Arabic script joined, characters outside the BMP.
+TEST_F(GridRoutinesTest, GridPrintedFromThePreviewToAPdfFileReadsAsPrinted)
+{
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    PublicObj->CompanyName = "维尔马超市";
+    exec("insert into Department (Department_No, Department_Name, Remark)"
+         " values ('A', '𠮷野 Office', '随货单号 GSA26121400001'), ('B', 'ئۇيغۇرچە', '金额 日期 第1页')");
+    const QFont desktop = QApplication::font();
+    const auto restoreFont = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+    QApplication::setFont(QFont("Noto Sans CJK SC"));
+    TDepartmentFrm window;
+    window.show();
+    const QString pdf = dir.filePath("grid.pdf");
+
+    ReportFixture::printNextPreviewToPdf(pdf);
+    window.atPrint->trigger();
+
+    const QString printed = ReportFixture::pdfText(pdf);
+    for (const char *expected :
+         {"维尔马超市仓库定义", "仓库名称", "GSA26121400001", "金额", "日期", "第1页", "Office", "ئۇيغۇرچە", "𠮷野"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
 }
 

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QTemporaryDir>
@@ -31,6 +33,32 @@ QString evaluate(const QString &expression, const ReportLayout &layout, const Da
 {
     ReportRenderer context(layout, datasets);
     return ReportExpression::display(ReportExpression::evaluate(expression, context));
+}
+
+// The offsets of a PDF's cross-reference sections, from the last one back to Qt's first, as
+// each trailer's /Prev leads; empty when a trailer names /Prev more than once or an offset
+// does not lead to a section.
+QList<qint64> crossReferenceChain(const QByteArray &pdf)
+{
+    static const QRegularExpression prev(QStringLiteral(R"(/Prev\s+(\d+))"));
+    QList<qint64> chain;
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    qint64 offset = start < 0 ? -1 : pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
+    while (offset >= 0) {
+        if (!pdf.mid(offset).startsWith("xref") || chain.contains(offset))
+            return {};
+        chain << offset;
+        const qsizetype trailer = pdf.indexOf("trailer", offset);
+        const qsizetype end = pdf.indexOf("startxref", trailer);
+        const QString dictionary = QString::fromLatin1(pdf.mid(trailer, end - trailer));
+        QList<qint64> previous;
+        for (const QRegularExpressionMatch &match : prev.globalMatch(dictionary))
+            previous << match.captured(1).toLongLong();
+        if (trailer < 0 || end < 0 || previous.size() > 1)
+            return {};
+        offset = previous.value(0, -1);
+    }
+    return chain;
 }
 
 } // namespace
@@ -341,6 +369,30 @@ TEST(ReportRendering, ArabicScriptTextIsDrawnJoined)
     const QString pdf = dir.filePath(QStringLiteral("uyghur.pdf"));
     report.exportToPdf(pdf);
     EXPECT_TRUE(ReportFixture::pdfText(pdf).contains(word)) << ReportFixture::pdfText(pdf).toStdString();
+}
+
+// The character maps written into one file twice make two updates, each leading back to the
+// one before, and the text still reads as drawn.
+TEST(ReportRendering, CharacterMapsWrittenTwiceKeepThePdfValid)
+{
+    if (!ReportFixture::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("twice.pdf"));
+    const QString text = QStringLiteral("采购入库单 Office");
+    PdfTextLayer layer;
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
+        layer.draw(painter, QRectF(0, 0, 3000, 300), 0, text);
+    }
+    ASSERT_EQ(crossReferenceChain(ReportFixture::readFile(pdf)).size(), 1);
+    ASSERT_TRUE(layer.writeInto(pdf));
+    ASSERT_TRUE(layer.writeInto(pdf));
+
+    EXPECT_EQ(crossReferenceChain(ReportFixture::readFile(pdf)).size(), 3);
+    EXPECT_TRUE(ReportFixture::pdfText(pdf).contains(text)) << ReportFixture::pdfText(pdf).toStdString();
 }
 
 TEST(ReportRendering, PdfToAnUnwritablePathGivesAnError)

@@ -1,9 +1,13 @@
 #include "ReportFixture.h"
+#include "support/UiDriving.h"
 
 #include "platform/AppException.h"
 #include "platform/report/ReportDesigner.h"
 
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +200,32 @@ TEST_F(StyleMenuTest, DesignerOnAVanishedStyleSavesUnderItsName)
     ReportObj->PrintTradeBill(QStringLiteral("{GS1}"), QStringLiteral("gone.cgs"), false, true);
     Report saved;
     EXPECT_TRUE(saved.loadFromFile(stylePath(QStringLiteral("gone.cgs"))));
+}
+
+// 修改风格, a variable's value typed into its cell, then Ctrl+S at once: the value typed is saved.
+TEST_F(StyleMenuTest, DesignerSavesTheVariableStillBeingTyped)
+{
+    ReportFixture::writeFile(stylePath(QStringLiteral("小票.cgs")), ReportFixture::tradeStyle());
+    WhenModal<ReportDesigner>([](ReportDesigner &designer) {
+        const auto close = qScopeGuard([&designer] { designer.reject(); });
+        auto *variables = designer.findChild<QTableWidget *>(QStringLiteral("variables"));
+        ASSERT_NE(variables, nullptr);
+        const QList<QTableWidgetItem *> names = variables->findItems(QStringLiteral("PageRows"), Qt::MatchExactly);
+        ASSERT_EQ(names.size(), 1);
+        designer.findChild<QTabWidget *>()->setCurrentWidget(variables->parentWidget());
+        QTableWidgetItem *value = variables->item(names.first()->row(), 1);
+        variables->setCurrentItem(value);
+        variables->editItem(value);
+        auto *editor = qobject_cast<QLineEdit *>(variables->indexWidget(variables->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->selectAll();
+        TypeText(editor, QStringLiteral("12"));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    });
+    ReportObj->PrintTradeBill(QStringLiteral("{GS1}"), QStringLiteral("小票.cgs"), false, true);
+
+    Report saved;
+    ASSERT_TRUE(saved.loadFromFile(stylePath(QStringLiteral("小票.cgs"))));
+    EXPECT_EQ(saved.variable(QStringLiteral("PageRows")), std::optional<QString>(QStringLiteral("12")));
 }
