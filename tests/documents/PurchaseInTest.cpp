@@ -198,6 +198,12 @@ TEST_F(PurchaseInTest, MaterialLookUpAndAmounts)
         dialogs().clear();
         typeCell(0, field, "abc");
         EXPECT_TRUE(dialogs().lastText().contains("不是有效的数字")) << dialogs().lastText().toStdString();
+        // The refused text stays in its cell until put right or dropped with Esc.
+        QTableView *table = window->cgdSingle->tableView();
+        QWidget *editor = table->indexWidget(table->currentIndex());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_FALSE(window->cgdSingle->isEditing());
     }
     EXPECT_DOUBLE_EQ(lineNumber("Qty"), 0.333);
     EXPECT_DOUBLE_EQ(lineNumber("Price"), 2.75);

@@ -184,8 +184,8 @@ TEST_F(GridRoutinesTest, NumericEditorRefusesTextAndReadOnlyColumnsDoNotEdit)
         {"12.5", 12.5, false},
         {"", QVariant(), false},
     };
-    // Committed as a person does (Enter) and as a window's step does (commitEditor): a step
-    // that is refused leaves the text in its open editor, to be put right.
+    // Committed as a person does (Enter) and as a window's step does (commitEditor): a refused
+    // value leaves the text in its open editor, to be put right.
     auto type = [&](const Case &c, bool byKey) {
         table->setCurrentIndex(price);
         table->edit(price);
@@ -199,7 +199,7 @@ TEST_F(GridRoutinesTest, NumericEditorRefusesTextAndReadOnlyColumnsDoNotEdit)
         } else {
             EXPECT_EQ(grid.commitEditor(), !c.refused);
         }
-        EXPECT_EQ(grid.isEditing(), !byKey && c.refused);
+        EXPECT_EQ(grid.isEditing(), c.refused);
         if (grid.isEditing()) {
             EXPECT_EQ(editor->text(), c.typed);
             QTest::keyClick(editor, Qt::Key_Escape);
