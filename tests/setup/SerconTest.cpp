@@ -80,6 +80,12 @@ protected:
     }
 
     QString toolFile(const QString &name) const { return m_toolDir.filePath(name); }
+    // What the file holds now; empty when it cannot be read.
+    QByteArray toolFileBytes(const QString &name) const
+    {
+        QFile file(toolFile(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir m_toolDir;
     std::unique_ptr<TWageConfigFrm> m_window;
@@ -146,11 +152,7 @@ TEST_F(SerconTest, AManifestNotWrittenAfterTheDatabaseWasMadeIsToldAsWhatHappene
     exec("insert into Company(Company_Name) values('维尔玛小店')");
     press(&TWageConfigFrm::btnDisconnectClick, localName());
     ASSERT_FALSE(exists(databaseName()));
-    const auto manifest = [this] {
-        QFile file(toolFile("velmarERP_Log.LDF"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray detached = manifest();
+    const QByteArray detached = toolFileBytes(QStringLiteral("velmarERP_Log.LDF"));
     CutProxy line(TestDatabase::params(databaseName()));
     line.cutAfter("select oid from pg_database");
 
@@ -165,7 +167,7 @@ TEST_F(SerconTest, AManifestNotWrittenAfterTheDatabaseWasMadeIsToldAsWhatHappene
                               + QStringLiteral("时会先询问是否覆盖数据库文件。请再按“连接”。")))
         << told.toStdString();
     EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));
-    EXPECT_EQ(manifest(), detached);
+    EXPECT_EQ(toolFileBytes(QStringLiteral("velmarERP_Log.LDF")), detached);
 
     dialogs().clear();
     press(&TWageConfigFrm::btnConnectClick, localName());
@@ -1112,19 +1114,15 @@ TEST_F(ConcurrentSetUpTest, TheScriptPutsNoOlderCopyInPlaceOfFilesADetachWroteMe
     // Meanwhile the shop's database, with today's row, is detached into the files.
     admin(QStringLiteral("alter database %1 rename to %2").arg(Sql::identifier(away), Sql::identifier(databaseName())));
     DatabaseTools::detach(TestDatabase::params(databaseName()), DatabasePair::shopFiles());
-    const auto bytes = [this](const QString &name) {
-        QFile file(toolFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray detachedData = bytes(PairFiles[0]);
-    const QByteArray detachedLog = bytes(PairFiles[1]);
+    const QByteArray detachedData = toolFileBytes(PairFiles[0]);
+    const QByteArray detachedLog = toolFileBytes(PairFiles[1]);
     holder.reset();
 
     EXPECT_NE(finishScript(script), 0);
     EXPECT_TRUE(scriptOutput().contains(QStringLiteral("were written anew while they were being attached")));
     EXPECT_EQ(databasesNamedAfterTheShop(), QStringList());   // neither made nor a copy left
-    EXPECT_EQ(bytes(PairFiles[0]), detachedData);
-    EXPECT_EQ(bytes(PairFiles[1]), detachedLog);
+    EXPECT_EQ(toolFileBytes(PairFiles[0]), detachedData);
+    EXPECT_EQ(toolFileBytes(PairFiles[1]), detachedLog);
     dialogs().clear();
     press(&TWageConfigFrm::btnConnectClick, localName());
     EXPECT_EQ(dialogs().texts(), QStringList{Connected});
@@ -1158,19 +1156,15 @@ TEST_F(ConcurrentSetUpTest, TheScriptsStarterPairNeverReplacesAPairADetachWroteM
     ASSERT_TRUE(holding) << QString::fromUtf8(script.readAll()).toStdString();
 
     DatabaseTools::detach(TestDatabase::params(databaseName()), DatabasePair::shopFiles());
-    const auto bytes = [this](const QString &name) {
-        QFile file(toolFile(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    const QByteArray detachedData = bytes(PairFiles[0]);
-    const QByteArray detachedLog = bytes(PairFiles[1]);
+    const QByteArray detachedData = toolFileBytes(PairFiles[0]);
+    const QByteArray detachedLog = toolFileBytes(PairFiles[1]);
     ASSERT_FALSE(detachedData.isEmpty());
     building.rollbackTrans();
     building.close();
 
     EXPECT_EQ(finishScript(script), 0);
-    EXPECT_EQ(bytes(PairFiles[0]), detachedData);
-    EXPECT_EQ(bytes(PairFiles[1]), detachedLog);
+    EXPECT_EQ(toolFileBytes(PairFiles[0]), detachedData);
+    EXPECT_EQ(toolFileBytes(PairFiles[1]), detachedLog);
     EXPECT_EQ(QDir(m_toolDir.path()).entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
     // 连接 brings the shop back from it.
     press(&TWageConfigFrm::btnConnectClick, localName());
