@@ -35,6 +35,8 @@
 namespace {
 
 const QString ArchiveFailure = QStringLiteral("数据库文件%1与日志文件%2不配套或已损坏，不能使用！");
+// A file that cannot be read is not a damaged one: the system says why.
+const QString Unreadable = QStringLiteral("无法读取%1！\n%2");
 
 // What the manifest vouches for, and what a file holds.
 struct FileDigest
@@ -51,22 +53,26 @@ struct Manifest : FileDigest
     QByteArray attached;
 };
 
-FileDigest readDigest(const QString &path)
+// Not read (size -1) when the file cannot be read; `unreadable` then says why.
+struct ReadDigest : FileDigest
+{
+    QString unreadable;
+};
+
+ReadDigest readDigest(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return {file.size(), hash.result().toHex()};
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {{}, file.errorString()};
+    return {{file.size(), hash.result().toHex()}, {}};
 }
 
 // Read on a thread of its own, waited for as a tool is (runTool): an archive takes minutes to
 // read through, and meanwhile the windows paint the step they show but take no input.
-FileDigest digestOf(const QString &path)
+ReadDigest digestOf(const QString &path)
 {
-    FileDigest digest;
+    ReadDigest digest;
     const std::unique_ptr<QThread> reader(QThread::create([&digest, path] { digest = readDigest(path); }));
     QEventLoop loop;
     QObject::connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -94,12 +100,25 @@ QByteArray pairState(const DatabasePair &pair)
     return fileState(pair.dataFile()) + '|' + fileState(pair.logFile());
 }
 
-std::optional<Manifest> readManifest(const QString &path)
+// What the manifest vouches for; none when it is no manifest, or cannot be read: `unreadable`
+// (when given) then says why.
+std::optional<Manifest> readManifest(const QString &path, QString *unreadable = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 64 * 1024)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (unreadable)
+            *unreadable = file.errorString();
         return std::nullopt;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    }
+    if (file.size() > 64 * 1024)
+        return std::nullopt;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (unreadable)
+            *unreadable = file.errorString();
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || QString::fromUtf8(lines.first().trimmed()) != DatabasePair::manifestTag())
         return std::nullopt;
     std::map<QByteArray, QByteArray> fields;
@@ -141,10 +160,15 @@ void verifyFiles(const QString &dataFile, const QString &logFile, const QString 
         throw AppException(QStringLiteral("找不到数据库文件") + shownData);
     if (!QFileInfo(logFile).isFile())
         throw AppException(QStringLiteral("找不到数据库日志文件") + shownLog);
-    const std::optional<Manifest> manifest = readManifest(logFile);
+    QString unreadable;
+    const std::optional<Manifest> manifest = readManifest(logFile, &unreadable);
+    if (!unreadable.isEmpty())
+        throw AppException(Unreadable.arg(QStringLiteral("数据库日志文件") + shownLog, unreadable));
     if (!manifest)
         throw AppException(ArchiveFailure.arg(shownData, shownLog));
-    const FileDigest digest = digestOf(dataFile);
+    const ReadDigest digest = digestOf(dataFile);
+    if (digest.size < 0)
+        throw AppException(Unreadable.arg(QStringLiteral("数据库文件") + shownData, digest.unreadable));
     if (digest.size != manifest->size || digest.sha256 != manifest->sha256)
         throw AppException(ArchiveFailure.arg(shownData, shownLog));
 }
@@ -602,8 +626,11 @@ QByteArray manifestNaming(const DatabasePair &pair, const QByteArray &oid)
     QFile manifest(pair.logFile());
     if (!manifest.open(QIODevice::ReadOnly))
         return {};
+    const QByteArray read = manifest.readAll();
+    if (manifest.error() != QFileDevice::NoError)
+        return {};
     QByteArray text;
-    for (const QByteArray &line : manifest.readAll().split('\n')) {
+    for (const QByteArray &line : read.split('\n')) {
         if (!line.isEmpty() && !line.startsWith("attached="))
             text += line + '\n';
     }
@@ -611,8 +638,8 @@ QByteArray manifestNaming(const DatabasePair &pair, const QByteArray &oid)
 }
 
 // The manifest names the database made from the pair, so that a later detach of it writes over
-// the pair without asking. The database is made by now: a manifest that cannot be written is
-// told as what it is, and the detach will ask.
+// the pair without asking. The database is made by now: a manifest that cannot be read or
+// written is told as what it is, and the detach will ask.
 void recordAttached(Connection &maint, const QString &database, const DatabasePair &pair)
 {
     const auto unrecorded = [&](const QString &why) {
@@ -627,11 +654,13 @@ void recordAttached(Connection &maint, const QString &database, const DatabasePa
         throw unrecorded(ErrorText::explained(error.message()));
     }
     const QByteArray text = manifestNaming(pair, oid);
+    if (text.isEmpty())
+        throw unrecorded(QStringLiteral("文件%1无法读取。").arg(QDir::toNativeSeparators(pair.logFile())));
     bool written = false;
     try {
         ScratchFile rewritten(pair.logFile());
         QFile file(rewritten.path());
-        written = !text.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
+        written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
         file.close();
         if (written)
             rewritten.moveTo(pair.logFile());

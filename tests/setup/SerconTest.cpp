@@ -26,9 +26,35 @@
 #include <vector>
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Connected = QStringLiteral("连接数据库成功！");
+
+// While it lives, this thread (and the threads it starts) reads files as a shop's user does:
+// a file's mode holds. Root's rights to read past it are set aside; other users have none.
+class FileModesHold
+{
+public:
+    FileModesHold()
+    {
+        syscall(SYS_capget, &m_header, m_kept);
+        __user_cap_data_struct dropped[2] = {m_kept[0], m_kept[1]};
+        for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            dropped[right / 32].effective &= ~(1u << (right % 32));
+        syscall(SYS_capset, &m_header, dropped);
+    }
+    ~FileModesHold() { syscall(SYS_capset, &m_header, m_kept); }
+    FileModesHold(const FileModesHold &) = delete;
+    FileModesHold &operator=(const FileModesHold &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_kept[2]{};
+};
 
 // The tool in a program folder of its own, on the test's server and database.
 class SerconTest : public DbTest
@@ -44,6 +70,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        Settings::setValue(Settings::PgBinDirKey, QString());
         qunsetenv("POS_PROGRAM_DIR");
         DbTest::TearDown();
     }
@@ -87,7 +114,19 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Until the test ends, the tools run pg_restore as `script` (a shell script) runs it.
+    void restoreToolRuns(const QByteArray &script)
+    {
+        QFile tool(m_restoreTool.filePath(QStringLiteral("pg_restore")));
+        ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\n" + script);
+        tool.close();
+        tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+        Settings::setValue(Settings::PgBinDirKey, m_restoreTool.path());
+    }
+
     QTemporaryDir m_toolDir;
+    QTemporaryDir m_restoreTool;
     std::unique_ptr<TWageConfigFrm> m_window;
 };
 
@@ -126,18 +165,10 @@ TEST_F(SerconTest, AFailedAttachSaysThatConnectingMadeNoDatabase)
 {
     press(&TWageConfigFrm::btnDisconnectClick, localName());
     ASSERT_EQ(dialogs().lastText(), QStringLiteral("已断开与数据库的连接！"));
-    QTemporaryDir tools;
-    QFile restoreTool(tools.filePath(QStringLiteral("pg_restore")));
-    ASSERT_TRUE(restoreTool.open(QIODevice::WriteOnly));
-    restoreTool.write("#!/bin/sh\n"
-                      "case $1 in --list|--data-only) exec /usr/lib/postgresql/15/bin/pg_restore \"$@\";; esac\n"
-                      "echo 'pg_restore: error: disk full' >&2\nexit 1\n");
-    restoreTool.close();
-    restoreTool.setPermissions(restoreTool.permissions() | QFileDevice::ExeOwner);
-    Settings::setValue(Settings::PgBinDirKey, tools.path());
+    restoreToolRuns("case $1 in --list|--data-only) exec /usr/lib/postgresql/15/bin/pg_restore \"$@\";; esac\n"
+                    "echo 'pg_restore: error: disk full' >&2\nexit 1\n");
     dialogs().clear();
     press(&TWageConfigFrm::btnConnectClick, localName());
-    Settings::setValue(Settings::PgBinDirKey, QString());
     EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("连接数据库失败，未建立数据库") + databaseName()
                                              + QStringLiteral("：pg_restore: error: disk full")});
     EXPECT_FALSE(exists(databaseName()));
@@ -172,6 +203,64 @@ TEST_F(SerconTest, AManifestNotWrittenAfterTheDatabaseWasMadeIsToldAsWhatHappene
     dialogs().clear();
     press(&TWageConfigFrm::btnConnectClick, localName());
     EXPECT_EQ(dialogs().texts(), QStringList{Connected});
+}
+
+// A pair the shop's user may not read (断开 run by root makes it root's alone) was told as
+// damaged ("…不配套或已损坏，不能使用！"). It is told as unreadable, with the system's reason.
+TEST_F(SerconTest, FilesThatCannotBeReadAreToldSo)
+{
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    ASSERT_FALSE(exists(databaseName()));
+    const struct
+    {
+        QString file;
+        QString what;
+    } cases[] = {
+        {QStringLiteral("velmarERP_Log.LDF"), QStringLiteral("数据库日志文件")},
+        {QStringLiteral("velmarERP_Data.MDF"), QStringLiteral("数据库文件")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile file(toolFile(c.file));
+        const QFileDevice::Permissions mode = file.permissions();
+        ASSERT_TRUE(file.setPermissions({}));
+        dialogs().clear();
+        {
+            FileModesHold asAShopsUser;
+            press(&TWageConfigFrm::btnConnectClick, localName());
+        }
+        file.setPermissions(mode);
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("无法读取") + c.what + toolFile(c.file)
+                                                 + QStringLiteral("！\n权限被拒绝")})
+            << dialogs().texts().join('|').toStdString();
+        EXPECT_FALSE(exists(databaseName()));
+        EXPECT_EQ(Settings::value(Settings::ServerNameKey).toString(), TestDatabase::serverName());
+    }
+}
+
+// A manifest that can no longer be read once the database is made (here it turns unreadable
+// while the archive is restored) was told as "无法写入".
+TEST_F(SerconTest, AManifestNoLongerReadableAfterTheDatabaseWasMadeIsToldSo)
+{
+    exec("insert into Company(Company_Name) values('维尔玛小店')");
+    press(&TWageConfigFrm::btnDisconnectClick, localName());
+    ASSERT_FALSE(exists(databaseName()));
+    const QString manifest = toolFile(QStringLiteral("velmarERP_Log.LDF"));
+    restoreToolRuns(QStringLiteral("case $1 in --list|--data-only) ;; *) chmod 000 '%1';; esac\n"
+                                   "exec /usr/lib/postgresql/15/bin/pg_restore \"$@\"\n")
+                        .arg(manifest)
+                        .toUtf8());
+    dialogs().clear();
+    {
+        FileModesHold asAShopsUser;
+        press(&TWageConfigFrm::btnConnectClick, localName());
+    }
+    QFile(manifest).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(dialogs().texts(),
+              QStringList{QStringLiteral("已用数据库文件建立了数据库%1，但没能把它记入数据库文件velmarERP_Log.LDF："
+                                         "文件%2无法读取。\n以后断开数据库%1时会先询问是否覆盖数据库文件。请再按“连接”。")
+                              .arg(databaseName(), manifest)});
+    EXPECT_EQ(companyName(), QStringLiteral("维尔玛小店"));
 }
 
 TEST_F(SerconTest, AFailedDetachLeavesTheDatabaseWhereItWasAndOpen)
