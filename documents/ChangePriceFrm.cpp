@@ -6,6 +6,7 @@
 #include "frame/Public.h"
 #include "platform/AppException.h"
 #include "platform/Money.h"
+#include "platform/NameBox.h"
 #include "platform/NumberBox.h"
 #include "platform/SqlLiteral.h"
 #include "platform/WindowAction.h"
@@ -67,6 +68,7 @@ QLineEdit *TChangePriceFrm::addText(const QString &label, QLabel **labelWidget)
     editor->setReadOnly(true);
     editor->setFocusPolicy(Qt::NoFocus);
     editor->setMinimumWidth(200);
+    ShowFromStart(editor);
     m_fields->addWidget(caption, row, 0);
     m_fields->addWidget(editor, row, 1);
     if (labelWidget)

@@ -25,12 +25,10 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -50,12 +48,6 @@ void showReadOnly(QWidget *editor, bool readOnly)
     if (readOnly)
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     editor->setPalette(palette);
-}
-
-// The row of a look-up that holds `key`; -1 (nothing chosen) for no key.
-int lookupRow(const QComboBox *combo, const QVariant &key)
-{
-    return key.isNull() ? -1 : combo->findData(key);
 }
 
 // Passes the grid's editing to its own delegate and reports which column the user changed.
@@ -369,70 +361,39 @@ QComboBox *TDocumentFrm::addOperatorEditor(QGridLayout *grid, int row, int colum
     return editor;
 }
 
-QComboBox *TDocumentFrm::addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
-                                         const QString &field, const RecordsetPtr *list, const QString &keyField,
-                                         const QString &codeField, const QString &nameField,
-                                         const QStringList &listCaptions, QLineEdit **nameEditor)
+LookupCombo *TDocumentFrm::addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                           const QString &field, const RecordsetPtr *list, const QString &keyField,
+                                           const QString &codeField, const QString &nameField,
+                                           const QStringList &listCaptions, QLineEdit **nameEditor)
 {
-    auto *editor = new QComboBox(this);
+    auto *editor = new LookupCombo(keyField, codeField, nameField, listCaptions, this);
     editor->setToolTip(QStringLiteral("按ESC键可取消更改"));
     editor->setMinimumWidth(120);
-    auto *rows = new QStandardItemModel(0, 2, editor);
-    rows->setHorizontalHeaderLabels(listCaptions);
-    editor->setModel(rows);
-    auto *dropDown = new QTableView(editor);
-    dropDown->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dropDown->verticalHeader()->hide();
-    dropDown->horizontalHeader()->setStretchLastSection(true);
-    dropDown->setMinimumWidth(320);
-    editor->setView(dropDown);
     editor->setProperty("field", field);
-    editor->setProperty("keyField", keyField);
-    editor->setProperty("codeField", codeField);
-    editor->setProperty("nameField", nameField);
-    auto *name = new QLineEdit(this);
-    name->setEnabled(false);
-    *nameEditor = name;
+    *nameEditor = editor->nameBox();
     grid->addWidget(new QLabel(label, this), row, column);
     auto *box = new QHBoxLayout;
     box->addWidget(editor);
-    box->addWidget(name, 1);
+    box->addWidget(editor->nameBox(), 1);
     grid->addLayout(box, row, column + 1);
-    connect(editor, &QComboBox::activated, this, [this, editor, field, name](int index) {
-        setHeaderValue(field, editor->itemData(index));
-        name->setText(editor->itemData(index, Qt::UserRole + 1).toString());
-    });
+    connect(editor, &QComboBox::activated, this,
+            [this, editor, field](int index) { setHeaderValue(field, editor->itemData(index)); });
     m_headerEditors.push_back({editor,
-                               [this, editor, field, name, list] {
+                               [this, editor, field, list] {
                                    if (editor->count() == 0 && *list)
                                        refreshLookup(editor);
-                                   const int index = lookupRow(editor, headerValue(field));
-                                   editor->setCurrentIndex(index);
-                                   name->setText(index >= 0 ? editor->itemData(index, Qt::UserRole + 1).toString() : QString());
+                                   editor->showKey(headerValue(field));
                                },
                                [editor](bool readOnly) { editor->setEnabled(!readOnly); }});
     editor->setProperty("listSlot", QVariant::fromValue(static_cast<const void *>(list)));
     return editor;
 }
 
-void TDocumentFrm::refreshLookup(QComboBox *combo)
+void TDocumentFrm::refreshLookup(LookupCombo *combo)
 {
     const auto *list = static_cast<const RecordsetPtr *>(combo->property("listSlot").value<const void *>());
-    auto *items = static_cast<QStandardItemModel *>(combo->model());
-    items->setRowCount(0);
-    if (list && *list) {
-        const Recordset &rows = **list;
-        const int key = rows.fieldIndex(combo->property("keyField").toString());
-        const int code = rows.fieldIndex(combo->property("codeField").toString());
-        const int name = rows.fieldIndex(combo->property("nameField").toString());
-        for (int r = 0; r < rows.recordCount(); ++r) {
-            auto *codeItem = new QStandardItem(rows.valueAt(r, code).toString());
-            codeItem->setData(rows.valueAt(r, key), Qt::UserRole);
-            codeItem->setData(rows.valueAt(r, name), Qt::UserRole + 1);
-            items->appendRow({codeItem, new QStandardItem(rows.valueAt(r, name).toString())});
-        }
-    }
-    combo->setCurrentIndex(lookupRow(combo, headerValue(combo->property("field").toString())));
+    combo->setRows(list ? list->get() : nullptr);
+    combo->showKey(headerValue(combo->property("field").toString()));
 }
 
 void TDocumentFrm::addPartnerEditor(QGridLayout *grid, int row, int column, const QString &label)

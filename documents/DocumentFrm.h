@@ -3,6 +3,7 @@
 #include "frame/SaveStep.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "frame/MdiChild.h"
+#include "platform/LookupCombo.h"
 #include "platform/Recordset.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ public:
     RecordsetPtr qryMaterial;
     RecordsetPtr qryCustomer;
     // The partner of a trade document (provider or customer): its code box and its name beside it.
-    QComboBox *lcbCustomerNo = nullptr;
+    LookupCombo *lcbCustomerNo = nullptr;
     QLineEdit *lcbCustomerName = nullptr;
 
     QAction *atNewNote = nullptr;
@@ -157,7 +158,7 @@ protected:
                                     const QString &field, int decimals, const QString &suffix);
     QComboBox *addOperatorEditor(QGridLayout *grid, int row, int column, const QString &label);
     // A look-up on `list` by `keyField`, showing `codeField`; `nameEditor` shows `nameField`.
-    QComboBox *addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
+    LookupCombo *addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
                                const QString &field, const RecordsetPtr *list, const QString &keyField,
                                const QString &codeField, const QString &nameField,
                                const QStringList &listCaptions, QLineEdit **nameEditor);
@@ -171,7 +172,7 @@ protected:
     void refreshHeader();
     QVariant headerValue(const QString &field) const;     // null without a header row
     void setHeaderValue(const QString &field, const QVariant &value);
-    void refreshLookup(QComboBox *combo);
+    void refreshLookup(LookupCombo *combo);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -20,19 +20,10 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int PartnerNameRole = Qt::UserRole + 1;
-
-} // namespace
 
 TPayFrm::TPayFrm(const PayKind &kind, QWidget *parent) : TMdiChildFrm(parent), m_kind(kind)
 {
@@ -87,23 +78,13 @@ void TPayFrm::buildWindow()
         setPayValue(QStringLiteral("Pay_Date"), date == ddePayDate->minimumDate() ? QVariant() : QVariant(date));
     });
 
-    dlcbCustomerNo = new QComboBox(pnlEditor);
+    dlcbCustomerNo = new LookupCombo(QStringLiteral("Customer_ID"), QStringLiteral("Customer_No"),
+                                     QStringLiteral("Customer_Name"),
+                                     {QStringLiteral("客户编码"), QStringLiteral("客户名称")}, pnlEditor);
     dlcbCustomerNo->setMinimumWidth(110);
-    auto *partners = new QStandardItemModel(0, 2, dlcbCustomerNo);
-    partners->setHorizontalHeaderLabels({QStringLiteral("客户编码"), QStringLiteral("客户名称")});
-    dlcbCustomerNo->setModel(partners);
-    auto *dropDown = new QTableView(dlcbCustomerNo);
-    dropDown->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dropDown->verticalHeader()->hide();
-    dropDown->horizontalHeader()->setStretchLastSection(true);
-    dropDown->setMinimumWidth(260);
-    dlcbCustomerNo->setView(dropDown);
-    dlcbCustomerName = new QLineEdit(pnlEditor);
-    dlcbCustomerName->setEnabled(false);
-    connect(dlcbCustomerNo, &QComboBox::activated, this, [this](int index) {
-        setPayValue(QStringLiteral("Customer_ID"), dlcbCustomerNo->itemData(index));
-        dlcbCustomerName->setText(dlcbCustomerNo->itemData(index, PartnerNameRole).toString());
-    });
+    dlcbCustomerName = dlcbCustomerNo->nameBox();
+    connect(dlcbCustomerNo, &QComboBox::activated, this,
+            [this](int index) { setPayValue(QStringLiteral("Customer_ID"), dlcbCustomerNo->itemData(index)); });
 
     ddeAmount = new QDoubleSpinBox(pnlEditor);
     ddeAmount->setDecimals(2);
@@ -157,25 +138,7 @@ void TPayFrm::LoadLookups()
     } catch (const std::exception &) {
         throw AppException(QStringLiteral("查询数据失败，请检查服务器是否已启动！"));
     }
-    fillPartnerList();
-}
-
-void TPayFrm::fillPartnerList()
-{
-    auto *items = static_cast<QStandardItemModel *>(dlcbCustomerNo->model());
-    items->setRowCount(0);
-    if (!qryCustomer)
-        return;
-    const Recordset &rows = *qryCustomer;
-    const int key = rows.fieldIndex(QStringLiteral("Customer_ID"));
-    const int code = rows.fieldIndex(QStringLiteral("Customer_No"));
-    const int name = rows.fieldIndex(QStringLiteral("Customer_Name"));
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        auto *codeItem = new QStandardItem(rows.valueAt(r, code).toString());
-        codeItem->setData(rows.valueAt(r, key), Qt::UserRole);
-        codeItem->setData(rows.valueAt(r, name), PartnerNameRole);
-        items->appendRow({codeItem, new QStandardItem(rows.valueAt(r, name).toString())});
-    }
+    dlcbCustomerNo->setRows(qryCustomer.get());
 }
 
 void TPayFrm::OpenPays(const QString &condition)
@@ -205,10 +168,7 @@ void TPayFrm::refreshEditors()
     ddePayNo->setText(value("Pay_No").toString());
     const QVariant date = value("Pay_Date");
     ddePayDate->setDate(date.isNull() ? ddePayDate->minimumDate() : date.toDate());
-    const QVariant partner = value("Customer_ID");
-    const int index = partner.isNull() ? -1 : dlcbCustomerNo->findData(partner);
-    dlcbCustomerNo->setCurrentIndex(index);
-    dlcbCustomerName->setText(index >= 0 ? dlcbCustomerNo->itemData(index, PartnerNameRole).toString() : QString());
+    dlcbCustomerNo->showKey(value("Customer_ID"));
     ddeAmount->setValue(Money::Shown(value("Amount").toDouble()));
     ddeRemark->setText(value("Remark").toString());
     m_refreshing = false;

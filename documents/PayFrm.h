@@ -2,10 +2,10 @@
 
 #include "frame/MdiChild.h"
 #include "frame/SaveStep.h"
+#include "platform/LookupCombo.h"
 #include "platform/Recordset.h"
 
 class QAction;
-class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -42,7 +42,7 @@ public:
     QWidget *pnlEditor = nullptr;
     QLineEdit *ddePayNo = nullptr;
     QDateEdit *ddePayDate = nullptr;
-    QComboBox *dlcbCustomerNo = nullptr;
+    LookupCombo *dlcbCustomerNo = nullptr;
     QLineEdit *dlcbCustomerName = nullptr;
     QDoubleSpinBox *ddeAmount = nullptr;
     QLineEdit *ddeRemark = nullptr;
@@ -58,7 +58,6 @@ protected:
 private:
     void buildWindow();
     void LoadLookups();
-    void fillPartnerList();
     void attachPays();
     void atNewExecute();
     void qrySingleAfterInsert(Recordset &pay);

@@ -11,7 +11,7 @@ public:
     explicit TTransferFrm(QWidget *parent = nullptr);
 
     RecordsetPtr qryDepartment;         // the destination list
-    QComboBox *dlcbDepartment = nullptr;
+    LookupCombo *dlcbDepartment = nullptr;
     QLineEdit *dlcbDepartmentName = nullptr;
 
 protected:

@@ -13,6 +13,7 @@
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
+#include "platform/NameBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/SqlLiteral.h"
 #include "platform/TypedInput.h"
@@ -334,6 +335,7 @@ void TMaterialFrm::setupDelegates()
             auto *name = new QLineEdit(editor);
             name->setReadOnly(true);
             name->setFrame(false);
+            ShowFromStart(name);
             name->setObjectName(QStringLiteral("name"));
             auto *button = new QToolButton(editor);
             button->setText(QStringLiteral("…"));
