@@ -54,7 +54,8 @@ TUnitDefineFrm::TUnitDefineFrm(QWidget *parent) : TMdiChildFrm(parent)
     layout->addLayout(tools);
     layout->addWidget(cgdDetail, 1);
     layout->addWidget(rule);
-    setFixedSize(460, 420);
+    // Its size when it opens on its own; maximised, as when another window is, it fills the area.
+    resize(460, 420);
 
     runGuarded([this] { FormCreate(); });
     InstallKeyPreview(this, this);

@@ -1,8 +1,14 @@
 #include "MasterdataFixture.h"
 
+#include "frame/MdiChild.h"
+#include "masterdata/ProviderFrm.h"
 #include "masterdata/UnitDefineFrm.h"
 #include "platform/GridView.h"
 
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -96,4 +102,36 @@ TEST_F(UnitDefineFrmTest, EnterOnLastFlagCellAddsUnit)
     table->setCurrentIndex(table->model()->index(0, window.cgdDetail->columnOf(QStringLiteral("Is_Deleted"))));
     QTest::keyClick(table, Qt::Key_Return);
     EXPECT_EQ(window.qryDetail->recordCount(), 2);
+}
+
+// Opened while another window is maximised (供应商资料 opens so), 单位定义 opens maximised too.
+// It kept its small fixed size: buttons and grid in a block half-way down the left. It fills
+// the window as the other dictionary windows do: the buttons along the top, the grid below them
+// across the whole width, the rule at the bottom.
+TEST_F(UnitDefineFrmTest, OpenedMaximisedItFillsItsWindow)
+{
+    QMdiArea area;
+    area.resize(1024, 700);
+    area.show();
+    TMdiChildFrm::setMdiArea(&area);
+    ShowMdiChild(ProviderFrm);
+    TUnitDefineFrm &window = open();
+    TMdiChildFrm::setMdiArea(nullptr);
+    ASSERT_TRUE(window.subWindow()->isMaximized());
+    QCoreApplication::processEvents();
+
+    const QRect inside = window.contentsRect();
+    const QRect grid = window.cgdDetail->geometry();
+    const QPushButton *button = window.findChild<QPushButton *>();
+    const QLabel *rule = nullptr;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("相同类别的单位")))
+            rule = label;
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(window.size(), window.subWindow()->contentsRect().size());
+    EXPECT_LT(button->geometry().top(), 20);
+    EXPECT_GT(grid.width(), inside.width() - 40);
+    EXPECT_GT(grid.height(), inside.height() - 4 * button->height() - rule->height());
+    EXPECT_GT(rule->geometry().bottom(), inside.bottom() - 20);
+    CloseAllMdiChildren();
 }
