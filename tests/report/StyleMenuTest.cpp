@@ -188,7 +188,7 @@ TEST_F(StyleMenuTest, DesignerOpensOnTheStyleWithItsRestrictions)
     Report saved;
     ASSERT_TRUE(saved.loadFromFile(stylePath(QStringLiteral("收据.cgs"))));
     EXPECT_EQ(saved.layout().bands.at(4).objects.last().type, ObjectType::Barcode);
-    EXPECT_EQ(saved.variable(QStringLiteral("StoreName")), std::optional<QString>(QStringLiteral("'总店'")));
+    EXPECT_EQ(saved.variable(QStringLiteral("StoreName")), std::nullopt);
     EXPECT_EQ(ReportFixture::readFile(stylePath(QStringLiteral("小票.cgs"))), ReportFixture::tradeStyle());
 }
 
