@@ -102,14 +102,23 @@ sanitizer_env() {
 # ---------------------------------------------------------------- styles
 
 # Starter bill styles and list and label layouts, laid into a program folder; a file already
-# there is the shop's own and is kept.
+# there is the shop's own and is kept. The print menus' 修改风格 and 默认风格 list every style of
+# a kind but its default, so each kind that has the menu also gets its starter as the style 标准
+# (the grouped delivery, xse, has none).
 install_styles() {
-    local dir=$1 file
+    local dir=$1 file kind
     mkdir -p "$dir"
     for file in "$ROOT"/styles/*; do
         [[ -f $file ]] || continue
-        [[ -e $dir/$(basename "$file") ]] || cp "$file" "$dir/"
+        lay_style "$file" "$dir/$(basename "$file")"
     done
+    for kind in cgs xsf cgd xsd rkd ckd pdd dbc dbr; do
+        lay_style "$ROOT/styles/default.$kind" "$dir/标准.$kind"
+    done
+}
+
+lay_style() {
+    [[ -e $2 ]] || cp "$1" "$2"
 }
 
 # ---------------------------------------------------------------- build stamp

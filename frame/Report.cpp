@@ -195,6 +195,7 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
         {
             owner.Report.clearDatasets();
             owner.m_stylePath.clear();
+            owner.m_billValues.clear();
         }
     } release{*this};
 
@@ -208,10 +209,10 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
     ApplyLastPageRule(Report, *datasets.at(1)->Query);
 
     if (trade) {
-        Report.setVariable(QStringLiteral("Sign"), ReportExpression::quoted(sign));
-        Report.setVariable(QStringLiteral("CapitalAmount"), ReportExpression::quoted(capital));
+        SetBillValue(QStringLiteral("Sign"), ReportExpression::quoted(sign));
+        SetBillValue(QStringLiteral("CapitalAmount"), ReportExpression::quoted(capital));
     }
-    Report.setVariable(QStringLiteral("StoreName"), ReportExpression::quoted(PublicObj->DepartmentName));
+    SetBillValue(QStringLiteral("StoreName"), ReportExpression::quoted(PublicObj->DepartmentName));
 
     QWidget *owner = QApplication::activeWindow();
     switch (output) {
@@ -231,6 +232,29 @@ void TReport::Run(const std::vector<Statement> &statements, const QString &Style
         Report.print();
         break;
     }
+}
+
+void TReport::SetBillValue(const QString &name, const QString &value)
+{
+    m_billValues.push_back({name, value, Report.variable(name)});
+    Report.setVariable(name, value);
+}
+
+void TReport::SaveStyle(const ::Report &report, const QString &path) const
+{
+    ::Report style;
+    style.layout() = report.layout();
+    auto &variables = style.layout().variables;
+    for (const BillValue &bill : m_billValues) {
+        const int index = style.layout().variableIndex(bill.name);
+        if (index < 0 || variables.at(index).value != bill.value)
+            continue;
+        if (bill.styled)
+            variables[index].value = *bill.styled;
+        else
+            variables.removeAt(index);
+    }
+    style.saveToFile(path);
 }
 
 QString TReport::CapitalText(double balance)
@@ -307,7 +331,7 @@ bool TReport::DesignerSaveReport(::Report &report, bool SaveAs)
 {
     const QString current = report.fileName().isEmpty() ? m_stylePath : report.fileName();
     if (!SaveAs) {
-        report.saveToFile(current);
+        SaveStyle(report, current);
         report.setFileName(current);
         return true;
     }
@@ -325,7 +349,7 @@ bool TReport::DesignerSaveReport(::Report &report, bool SaveAs)
         && !Dialogs::ask(QStringLiteral("风格名称已存在，是否覆盖原来的风格？"), QStringLiteral("确认")))
         return false;
     try {
-        report.saveToFile(path);
+        SaveStyle(report, path);
     } catch (const AppException &) {
         throw AppException(BadStyleNameMessage);
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -82,11 +83,17 @@ public:
 private:
     enum class Output { Preview, Design, Print };
     struct Statement { QString dataset; QString sql; };
+    // A value the running operation gives a variable, and the style's own value of it.
+    struct BillValue { QString name; QString value; std::optional<QString> styled; };
 
     void Run(const std::vector<Statement> &statements, const QString &StyleFile, bool trade, Output output);
     static Output OutputOf(bool Preview) { return Preview ? Output::Preview : Output::Design; }
+    void SetBillValue(const QString &name, const QString &value);
+    // Writes the designed layout as a style: without the bill's values nobody changed.
+    void SaveStyle(const ::Report &report, const QString &path) const;
 
     QString m_stylePath;        // the style file of the running operation, also when it is missing
+    std::vector<BillValue> m_billValues;
 };
 
 extern TReport *ReportObj;

@@ -2,6 +2,8 @@
 
 #include "platform/UiHooks.h"
 #include "platform/AppException.h"
+#include "platform/NumberBox.h"
+#include "platform/TypedInput.h"
 #include "platform/WindowAction.h"
 
 #include <QBoxLayout>
@@ -32,6 +34,7 @@
 namespace {
 
 constexpr double CaptionHeight = 5;     // millimetres of the band caption strip in the drawing
+const QString DropQuestion = QStringLiteral("已有的数据未保存，是否放弃已有数据的更改？");
 
 QDoubleSpinBox *lengthBox(double max = LayoutLimits::Length)
 {
@@ -194,6 +197,44 @@ ReportDesigner::ReportDesigner(Report &report, const DesignerSettings &settings,
         button->setDefault(false);
     }
     reloadAll();
+    markUnchanged();
+}
+
+void ReportDesigner::done(int result)
+{
+    if (!TypedInput::Store(this) || !mayDrop(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")))
+        return;
+    QDialog::done(result);
+}
+
+bool ReportDesigner::changed() const
+{
+    return m_report.layout().toJson() != m_unchanged;
+}
+
+bool ReportDesigner::mayDrop(const QString &question)
+{
+    return !changed() || UiHooks::ask(question, windowTitle(), this);
+}
+
+void ReportDesigner::markUnchanged()
+{
+    m_unchanged = m_report.layout().toJson();
+}
+
+void ReportDesigner::addNumberRow(QFormLayout *form, const QString &name, QAbstractSpinBox *box)
+{
+    form->addRow(name, box);
+    NumberBox::KeepShown(box);
+    m_numberFields.append({box, name});
+}
+
+// A box that shows no number is refused by its name. A box on a tab page not in front always
+// shows its number: a spin box hidden puts its value back into its text.
+void ReportDesigner::requireNumbers()
+{
+    for (const NumberField &field : std::as_const(m_numberFields))
+        NumberBox::Require(field.box, field.name);
 }
 
 void ReportDesigner::buildActions()
@@ -231,12 +272,12 @@ QWidget *ReportDesigner::buildPagePanel()
     m_top->setObjectName(QStringLiteral("topMargin"));
     m_right->setObjectName(QStringLiteral("rightMargin"));
     m_bottom->setObjectName(QStringLiteral("bottomMargin"));
-    form->addRow(QStringLiteral("纸张宽度"), m_pageWidth);
-    form->addRow(QStringLiteral("纸张高度"), m_pageHeight);
-    form->addRow(QStringLiteral("左边距"), m_left);
-    form->addRow(QStringLiteral("上边距"), m_top);
-    form->addRow(QStringLiteral("右边距"), m_right);
-    form->addRow(QStringLiteral("下边距"), m_bottom);
+    addNumberRow(form, QStringLiteral("纸张宽度"), m_pageWidth);
+    addNumberRow(form, QStringLiteral("纸张高度"), m_pageHeight);
+    addNumberRow(form, QStringLiteral("左边距"), m_left);
+    addNumberRow(form, QStringLiteral("上边距"), m_top);
+    addNumberRow(form, QStringLiteral("右边距"), m_right);
+    addNumberRow(form, QStringLiteral("下边距"), m_bottom);
     for (QDoubleSpinBox *box : {m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { pageEdited(); });
     return panel;
@@ -269,6 +310,7 @@ QWidget *ReportDesigner::buildBandPanel()
     auto *panel = new QWidget;
     auto *layout = new QVBoxLayout(panel);
     m_bands = new QListWidget;
+    m_bands->setObjectName(QStringLiteral("bands"));
     connect(m_bands, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_loading)
             selectBand(row);
@@ -289,7 +331,7 @@ QWidget *ReportDesigner::buildBandPanel()
     m_bandHeight = lengthBox();
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("数据集"), m_dataset);
-    form->addRow(QStringLiteral("高度"), m_bandHeight);
+    addNumberRow(form, QStringLiteral("高度"), m_bandHeight);
     connect(m_dataset, &QLineEdit::textEdited, this, [this] { bandEdited(); });
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this] { bandEdited(); });
     layout->addWidget(m_bands);
@@ -303,6 +345,7 @@ QWidget *ReportDesigner::buildObjectPanel()
     auto *box = new QGroupBox(QStringLiteral("栏目中的对象"));
     auto *layout = new QVBoxLayout(box);
     m_objects = new QListWidget;
+    m_objects->setObjectName(QStringLiteral("objects"));
     connect(m_objects, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_loading)
             selectObject(row);
@@ -347,17 +390,17 @@ QWidget *ReportDesigner::buildObjectPanel()
                            QStringLiteral("qrcode")});
     m_showText = new QCheckBox(QStringLiteral("显示条码文字"));
     m_picture = new QPushButton(QStringLiteral("选择图片..."));
-    form->addRow(QStringLiteral("左"), m_x);
-    form->addRow(QStringLiteral("上"), m_y);
-    form->addRow(QStringLiteral("宽"), m_width);
-    form->addRow(QStringLiteral("高"), m_height);
+    addNumberRow(form, QStringLiteral("左"), m_x);
+    addNumberRow(form, QStringLiteral("上"), m_y);
+    addNumberRow(form, QStringLiteral("宽"), m_width);
+    addNumberRow(form, QStringLiteral("高"), m_height);
     form->addRow(QStringLiteral("内容"), m_text);
     form->addRow(QStringLiteral("字体"), m_font);
-    form->addRow(QStringLiteral("字号"), m_size);
+    addNumberRow(form, QStringLiteral("字号"), m_size);
     form->addRow(QStringLiteral("对齐"), m_align);
-    form->addRow(QStringLiteral("小数位"), m_decimals);
+    addNumberRow(form, QStringLiteral("小数位"), m_decimals);
     form->addRow(m_bold, m_frame);
-    form->addRow(QStringLiteral("线宽"), m_lineWidth);
+    addNumberRow(form, QStringLiteral("线宽"), m_lineWidth);
     form->addRow(QStringLiteral("条码类型"), m_symbology);
     form->addRow(m_showText, m_picture);
     for (QDoubleSpinBox *b : {m_x, m_y, m_width, m_height, m_size, m_lineWidth})
@@ -585,6 +628,7 @@ void ReportDesigner::addVariable()
     m_variables->setItem(row, 1, new QTableWidgetItem);
     m_loading = false;
     m_variables->setCurrentCell(row, 0);
+    m_variables->editItem(m_variables->item(row, 0));
 }
 
 void ReportDesigner::removeVariable()
@@ -671,6 +715,7 @@ void ReportDesigner::refreshCanvas()
 
 void ReportDesigner::saveReport(bool saveAs)
 {
+    requireNumbers();
     bool written = false;
     if (m_settings.onSaveReport) {
         written = m_settings.onSaveReport(m_report, saveAs);
@@ -684,18 +729,25 @@ void ReportDesigner::saveReport(bool saveAs)
             written = true;
         }
     }
+    if (written)
+        markUnchanged();
     m_saved = m_saved || written;
 }
 
 void ReportDesigner::newReport()
 {
+    if (!mayDrop(DropQuestion))
+        return;
     m_report.layout() = ReportLayout();
     m_report.setFileName({});
     reloadAll();
+    markUnchanged();
 }
 
 void ReportDesigner::openReport()
 {
+    if (!mayDrop(DropQuestion))
+        return;
     const QString path = UiHooks::openFileName(QStringLiteral("打开报表"), QStringLiteral("报表风格 (*.*)"), {}, this);
     if (path.isEmpty())
         return;
@@ -705,6 +757,7 @@ void ReportDesigner::openReport()
     m_report.layout() = loaded.layout();
     m_report.setFileName(path);
     reloadAll();
+    markUnchanged();
 }
 
 void ReportDesigner::preview()

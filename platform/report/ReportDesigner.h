@@ -4,10 +4,12 @@
 
 #include <QDialog>
 
+class QAbstractSpinBox;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -19,7 +21,8 @@ class DesignCanvas;
 // The designer of one report: page settings, variables, bands and their objects, with a drawing
 // of the layout. It edits the report's layout in place; saving goes through the settings'
 // handler. There is one page per layout, so pages are never added or deleted here; new and
-// open are offered only when the restrictions allow them.
+// open are offered only when the restrictions allow them. A change to the layout as it was loaded
+// or last saved is dropped (close, new, open) only when the person says so.
 class ReportDesigner : public QDialog
 {
     Q_OBJECT
@@ -41,7 +44,22 @@ public slots:
     void addVariable();
     void removeVariable();
 
+protected:
+    void done(int result) override;
+
 private:
+    struct NumberField
+    {
+        QAbstractSpinBox *box;
+        QString name;
+    };
+
+    void addNumberRow(QFormLayout *form, const QString &name, QAbstractSpinBox *box);
+    void requireNumbers();
+    bool changed() const;
+    bool mayDrop(const QString &question);
+    void markUnchanged();
+
     QWidget *buildPagePanel();
     QWidget *buildVariablePanel();
     QWidget *buildBandPanel();
@@ -70,6 +88,8 @@ private:
     DesignerSettings m_settings;
     bool m_saved = false;
     bool m_loading = false;
+    QByteArray m_unchanged;             // the layout as loaded or last saved
+    QVector<NumberField> m_numberFields;
     int m_band = -1;
     int m_object = -1;
 

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,16 +31,6 @@ const QStringList StarterFiles{
     QStringLiteral("default.dbr"), QStringLiteral("产品清单.fr3"), QStringLiteral("产品条码.fr3"),
     QStringLiteral("产品库存清单.fr3")};
 
-// The set-up's install step, as the README's commands run it, into a program folder.
-QString installStyles(const QString &folder)
-{
-    QProcess process;
-    process.start(QStringLiteral("bash"), {QStringLiteral(VELMAR_SOURCE_DIR "/velmar.sh"), QStringLiteral("styles"), folder});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("velmar.sh styles did not finish");
-    return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
-}
-
 // A program folder freshly laid down by the install step, and the shop's company row.
 class StarterStyleTest : public DocumentTest
 {
@@ -51,7 +40,7 @@ protected:
         DocumentTest::SetUp();
         ASSERT_TRUE(m_programDir.isValid());
         qputenv("POS_PROGRAM_DIR", m_programDir.path().toLocal8Bit());
-        ASSERT_EQ(installStyles(m_programDir.path()), QString());
+        ASSERT_EQ(ReportFixture::installStyles(m_programDir.path()), QString());
         exec(QStringLiteral("insert into Company (Company_Name) values ('维尔马超市')"));
     }
     void TearDown() override
@@ -94,7 +83,7 @@ TEST_F(StarterStyleTest, InstallLaysDownEveryStyleAndKeepsTheShopsOwn)
     ReportFixture::writeFile(path(QStringLiteral("产品条码.fr3")), own);
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("default.pdd"))));
 
-    ASSERT_EQ(installStyles(m_programDir.path()), QString());
+    ASSERT_EQ(ReportFixture::installStyles(m_programDir.path()), QString());
     EXPECT_EQ(ReportFixture::readFile(path(QStringLiteral("default.cgs"))), own);
     EXPECT_EQ(ReportFixture::readFile(path(QStringLiteral("产品条码.fr3"))), own);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("default.pdd"))));

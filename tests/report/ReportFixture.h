@@ -76,6 +76,22 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The kinds of bill whose print buttons have a style menu (the grouped delivery, xse, has none).
+inline const QStringList MenuKinds{QStringLiteral("cgs"), QStringLiteral("xsf"), QStringLiteral("cgd"),
+                                   QStringLiteral("xsd"), QStringLiteral("rkd"), QStringLiteral("ckd"),
+                                   QStringLiteral("pdd"), QStringLiteral("dbc"), QStringLiteral("dbr")};
+
+// The set-up's install step, as the README's commands run it, into a program folder; empty when
+// it succeeded, else what it printed.
+inline QString installStyles(const QString &folder)
+{
+    QProcess process;
+    process.start(QStringLiteral("bash"), {QStringLiteral(VELMAR_SOURCE_DIR "/velmar.sh"), QStringLiteral("styles"), folder});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("velmar.sh styles did not finish");
+    return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
+}
+
 // Text of a PDF as a reader gets it, through pdftotext; empty when the tool is missing.
 inline QString pdfText(const QString &path)
 {

@@ -4,10 +4,17 @@
 #include "platform/AppException.h"
 #include "platform/report/ReportDesigner.h"
 
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -188,7 +195,7 @@ TEST_F(StyleMenuTest, DesignerOpensOnTheStyleWithItsRestrictions)
     Report saved;
     ASSERT_TRUE(saved.loadFromFile(stylePath(QStringLiteral("收据.cgs"))));
     EXPECT_EQ(saved.layout().bands.at(4).objects.last().type, ObjectType::Barcode);
-    EXPECT_EQ(saved.variable(QStringLiteral("StoreName")), std::optional<QString>(QStringLiteral("'总店'")));
+    EXPECT_EQ(saved.variable(QStringLiteral("StoreName")), std::nullopt);
     EXPECT_EQ(ReportFixture::readFile(stylePath(QStringLiteral("小票.cgs"))), ReportFixture::tradeStyle());
 }
 
@@ -228,4 +235,356 @@ TEST_F(StyleMenuTest, DesignerSavesTheVariableStillBeingTyped)
     Report saved;
     ASSERT_TRUE(saved.loadFromFile(stylePath(QStringLiteral("小票.cgs"))));
     EXPECT_EQ(saved.variable(QStringLiteral("PageRows")), std::optional<QString>(QStringLiteral("12")));
+}
+
+namespace {
+
+const QString CloseQuestion = QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？");
+
+// A field of a window, found by the caption beside it.
+template <class Field>
+Field *field(QWidget &window, const QString &caption)
+{
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (label->text() == caption)
+            return qobject_cast<Field *>(label->buddy());
+    ADD_FAILURE() << "no field " << caption.toStdString();
+    return nullptr;
+}
+
+void clickTab(QWidget &window, const QString &caption)
+{
+    QTabBar *bar = window.findChild<QTabWidget *>()->tabBar();
+    for (int tab = 0; tab < bar->count(); ++tab)
+        if (bar->tabText(tab) == caption)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+}
+
+void clickTool(QWidget &window, const char *action)
+{
+    QWidget *button = window.findChild<QToolBar *>()->widgetForAction(window.findChild<QAction *>(QLatin1String(action)));
+    ASSERT_NE(button, nullptr) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickButton(QWidget &window, const QString &caption)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        if (button->text() == caption)
+            QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickRow(QWidget &window, const char *list, int row)
+{
+    auto *view = window.findChild<QListWidget *>(QLatin1String(list));
+    ASSERT_NE(view, nullptr) << list;
+    QListWidgetItem *item = view->item(row);
+    ASSERT_NE(item, nullptr) << list << " " << row;
+    view->scrollToItem(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
+}
+
+// Clicks the first band holding an object of `type`, then that object.
+void clickObject(QWidget &window, const ReportLayout &layout, ObjectType type)
+{
+    for (int band = 0; band < layout.bands.size(); ++band)
+        for (int object = 0; object < layout.bands.at(band).objects.size(); ++object)
+            if (layout.bands.at(band).objects.at(object).type == type) {
+                clickRow(window, "bands", band);
+                clickRow(window, "objects", object);
+                return;
+            }
+    ADD_FAILURE() << "no object of the type in the layout";
+}
+
+// Types over what a box or line shows; an empty text erases it.
+void typeOver(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+        spin->selectAll();
+    else if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    TypeText(box, text);
+}
+
+// The number a box shows, as a person types it.
+QString numberIn(const QAbstractSpinBox *box)
+{
+    if (const auto *whole = qobject_cast<const QSpinBox *>(box))
+        return QString::number(whole->value());
+    return qobject_cast<const QDoubleSpinBox *>(box)->cleanText();
+}
+
+// What the focused field is given next, as a person types it, then Enter or Tab (which a cell's
+// editor hands to its view through the event loop).
+void typeIntoFocus(const QString &text, Qt::Key end)
+{
+    TypeText(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), end);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A program folder laid down by the set-up's styles step, and the purchase receipt's print menu
+// as its window builds it: an item under 修改风格 opens its style in the designer on the receipt.
+class DesignerTest : public BillTest
+{
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        ASSERT_EQ(ReportFixture::installStyles(m_programDir.path()), QString());
+        m_installed = standard();
+        QObject::connect(&design, &QAction::triggered, [this] {
+            ReportObj->PrintTradeBill(QStringLiteral("{GS1}"), design.data().toString(), false, true);
+        });
+    }
+
+    QMenu *openMenu(const QString &kind)
+    {
+        menu.clear();
+        ReportObj->BuildStyleMenu(kind, &menu, &design, &print);
+        return &menu;
+    }
+
+    // 修改风格, then 标准; `step` runs in the designer, which is put away after it if still open.
+    void designStandard(const std::function<void(ReportDesigner &)> &step)
+    {
+        TMenuItemEx *standardItem = item(openMenu(QStringLiteral("cgs"))->actions().at(1)->menu(), QStringLiteral("标准"));
+        ASSERT_NE(standardItem, nullptr);
+        WhenModal<ReportDesigner>([step](ReportDesigner &designer) {
+            step(designer);
+            if (designer.isVisible())
+                designer.hide();
+        });
+        standardItem->trigger();
+    }
+
+    QByteArray standard() const { return ReportFixture::readFile(stylePath(QStringLiteral("标准.cgs"))); }
+
+    static ReportLayout layoutOf(const QByteArray &style) { return ReportLayout::fromJson(style, QStringLiteral("style")); }
+    static const ReportLayout &designed() { return ReportObj->Report.layout(); }
+
+    QByteArray m_installed;
+    QMenu menu;
+    QAction design{QStringLiteral("design")};
+    QAction print{QStringLiteral("print")};
+};
+
+// On a new installation every kind's 修改风格 offers the style 标准; a shop changes its bill
+// there, saves it, and makes it the default with 默认风格.
+TEST_F(DesignerTest, AShopChangesItsBillOnANewInstallationAndMakesItTheDefault)
+{
+    for (const QString &kind : ReportFixture::MenuKinds) {
+        openMenu(kind);
+        EXPECT_EQ(captions(menu.actions().at(0)->menu()), QStringList{QStringLiteral("标准")}) << kind.toStdString();
+        EXPECT_EQ(captions(menu.actions().at(1)->menu()), QStringList{QStringLiteral("标准")}) << kind.toStdString();
+    }
+    ASSERT_NE(layoutOf(m_installed).bands.at(0).height, 30);
+
+    QString opened;
+    designStandard([&](ReportDesigner &designer) {
+        opened = ReportObj->Report.fileName();
+        clickRow(designer, "bands", 0);
+        typeOver(field<QAbstractSpinBox>(designer, QStringLiteral("高度")), QStringLiteral("30"));
+        clickTool(designer, "actSave");
+        clickTool(designer, "actClose");
+        EXPECT_FALSE(designer.isVisible());
+    });
+    EXPECT_EQ(opened, stylePath(QStringLiteral("标准.cgs")));
+    EXPECT_EQ(layoutOf(standard()).bands.at(0).height, 30);
+    EXPECT_NE(ReportFixture::readFile(stylePath(QStringLiteral("default.cgs"))), standard());
+
+    item(openMenu(QStringLiteral("cgs"))->actions().at(0)->menu(), QStringLiteral("标准"))->trigger();
+    EXPECT_EQ(ReportFixture::readFile(stylePath(QStringLiteral("default.cgs"))), standard());
+    EXPECT_TRUE(dialogs().records().empty());
+}
+
+// 关闭, Esc and the window's × ask before a change is dropped; No keeps the designer open, Yes
+// closes it and writes nothing. Only what differs from the style as loaded is a change: looking
+// around, or a width typed and typed back, closes without a question.
+TEST_F(DesignerTest, ClosingAsksBeforeDroppingAChange)
+{
+    const struct
+    {
+        const char *change;
+        bool asks;
+        std::function<void(ReportDesigner &)> make;
+    } changes[] = {
+        {"a variable typed and confirmed", true,
+         [](ReportDesigner &designer) {
+             clickTab(designer, QStringLiteral("变量"));
+             clickButton(designer, QStringLiteral("增加变量"));
+             typeIntoFocus(QStringLiteral("Note"), Qt::Key_Return);
+         }},
+        {"a band 30 high", true,
+         [](ReportDesigner &designer) {
+             typeOver(field<QAbstractSpinBox>(designer, QStringLiteral("高度")), QStringLiteral("30"));
+         }},
+        {"a font changed", true,
+         [](ReportDesigner &designer) {
+             clickObject(designer, designed(), ObjectType::Text);
+             typeOver(field<QLineEdit>(designer, QStringLiteral("字体")), QStringLiteral("楷体"));
+         }},
+        {"a width typed and typed back", false,
+         [](ReportDesigner &designer) {
+             clickObject(designer, designed(), ObjectType::Line);
+             clickTab(designer, QStringLiteral("页面设置"));
+             auto *width = field<QAbstractSpinBox>(designer, QStringLiteral("纸张宽度"));
+             const QString shown = numberIn(width);
+             typeOver(width, QStringLiteral("300"));
+             typeOver(width, shown);
+         }},
+    };
+    const struct
+    {
+        const char *way;
+        std::function<void(ReportDesigner &)> close;
+    } closes[] = {
+        {"关闭", [](ReportDesigner &designer) { clickTool(designer, "actClose"); }},
+        {"Esc", [](ReportDesigner &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"×", [](ReportDesigner &designer) { designer.close(); }},
+    };
+    for (const auto &change : changes)
+        for (const auto &close : closes) {
+            SCOPED_TRACE(std::string(change.change) + ", " + close.way);
+            dialogs().clear();
+            designStandard([&](ReportDesigner &designer) {
+                change.make(designer);
+                if (change.asks) {
+                    dialogs().answerNo();
+                    close.close(designer);
+                    EXPECT_TRUE(designer.isVisible());
+                    ASSERT_EQ(dialogs().texts(), QStringList{CloseQuestion});
+                    EXPECT_EQ(dialogs().records().back().caption, QStringLiteral("报表设计器"));
+                    dialogs().answerYes();
+                }
+                close.close(designer);
+                EXPECT_FALSE(designer.isVisible());
+            });
+            EXPECT_EQ(dialogs().texts(), change.asks ? QStringList({CloseQuestion, CloseQuestion}) : QStringList());
+            EXPECT_EQ(standard(), m_installed);
+        }
+}
+
+// A number box erased is refused by its name at 保存 and at 另存为, with the focus back in it;
+// nothing is written.
+TEST_F(DesignerTest, AnErasedNumberIsRefusedByNameAndNothingSaved)
+{
+    const struct
+    {
+        const char *caption;
+        const char *tab;
+        std::optional<ObjectType> object;
+    } boxes[] = {
+        {"纸张宽度", "页面设置", {}}, {"纸张高度", "页面设置", {}}, {"左边距", "页面设置", {}},
+        {"上边距", "页面设置", {}},   {"右边距", "页面设置", {}},   {"下边距", "页面设置", {}},
+        {"高度", "栏目", {}},         {"左", "栏目", ObjectType::Text}, {"上", "栏目", ObjectType::Text},
+        {"宽", "栏目", ObjectType::Text}, {"高", "栏目", ObjectType::Text}, {"字号", "栏目", ObjectType::Text},
+        {"小数位", "栏目", ObjectType::Text}, {"线宽", "栏目", ObjectType::Line},
+    };
+    const QStringList files = QDir(m_programDir.path()).entryList(QDir::Files);
+    designStandard([&](ReportDesigner &designer) {
+        for (const auto &erased : boxes) {
+            const QString caption = QString::fromUtf8(erased.caption);
+            SCOPED_TRACE(erased.caption);
+            clickTab(designer, QString::fromUtf8(erased.tab));
+            if (erased.object)
+                clickObject(designer, designed(), *erased.object);
+            auto *box = field<QAbstractSpinBox>(designer, caption);
+            ASSERT_NE(box, nullptr);
+            const QString shown = numberIn(box);
+            typeOver(box, QString());
+            QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), box);
+            for (const char *save : {"actSave", "actSaveAs"}) {
+                dialogs().clear();
+                clickTool(designer, save);
+                EXPECT_EQ(dialogs().texts(), QStringList{caption + QStringLiteral("不允许为空！")}) << save;
+                EXPECT_EQ(dialogs().records().size(), 1u) << save;
+                EXPECT_EQ(QApplication::focusWidget(), box) << save;
+                EXPECT_FALSE(box->hasAcceptableInput()) << save;
+            }
+            typeOver(box, shown);
+        }
+        clickTool(designer, "actClose");
+    });
+    EXPECT_EQ(standard(), m_installed);
+    EXPECT_EQ(QDir(m_programDir.path()).entryList(QDir::Files), files);
+}
+
+// 增加变量 puts the focus into the new variable's cell: its name and value are typed at once.
+TEST_F(DesignerTest, AnAddedVariableTakesWhatIsTypedNext)
+{
+    designStandard([&](ReportDesigner &designer) {
+        clickTab(designer, QStringLiteral("变量"));
+        clickButton(designer, QStringLiteral("增加变量"));
+        typeIntoFocus(QStringLiteral("Slogan"), Qt::Key_Tab);
+        typeIntoFocus(QStringLiteral("'多谢惠顾'"), Qt::Key_Return);
+        clickTool(designer, "actSave");
+    });
+    Report saved;
+    ASSERT_TRUE(saved.loadFromFile(stylePath(QStringLiteral("标准.cgs"))));
+    EXPECT_EQ(saved.variable(QStringLiteral("Slogan")), std::optional<QString>(QStringLiteral("'多谢惠顾'")));
+}
+
+// The bill's values (the balance in capitals, its sign, the warehouse) are shown in the designer
+// but are not the style's: saved, the style keeps only what the person set.
+TEST_F(DesignerTest, ASavedStyleKeepsOnlyWhatThePersonSet)
+{
+    designStandard([&](ReportDesigner &designer) {
+        auto *variables = designer.findChild<QTableWidget *>(QStringLiteral("variables"));
+        ASSERT_EQ(variables->findItems(QStringLiteral("CapitalAmount"), Qt::MatchExactly).size(), 1);
+        clickTool(designer, "actSave");
+        dialogs().answerInput(QStringLiteral("分店"));
+        clickTool(designer, "actSaveAs");
+        // The warehouse's name typed by the person is the style's own.
+        clickTab(designer, QStringLiteral("变量"));
+        QTableWidgetItem *store = variables->findItems(QStringLiteral("StoreName"), Qt::MatchExactly).value(0);
+        ASSERT_NE(store, nullptr);
+        QTableWidgetItem *value = variables->item(store->row(), 1);
+        variables->setCurrentItem(value);
+        variables->editItem(value);
+        typeOver(QApplication::focusWidget(), QString());
+        typeIntoFocus(QStringLiteral("'分店'"), Qt::Key_Return);
+        clickTool(designer, "actSave");
+    });
+    EXPECT_EQ(layoutOf(standard()).toJson(), layoutOf(m_installed).toJson());
+    const ReportLayout branch = layoutOf(ReportFixture::readFile(stylePath(QStringLiteral("分店.cgs"))));
+    ASSERT_EQ(branch.variables.size(), 1);
+    EXPECT_EQ(branch.variables.at(0).name, QStringLiteral("StoreName"));
+    EXPECT_EQ(branch.variables.at(0).value, QStringLiteral("'分店'"));
+}
+
+// A designer free to start a new layout or open another file (the label and list layouts) asks
+// before it drops a change that way; an unchanged layout is left without a question.
+TEST_F(DesignerTest, NewAndOpenAskBeforeDroppingAChange)
+{
+    const QString DropQuestion = QStringLiteral("已有的数据未保存，是否放弃已有数据的更改？");
+    Report labels;
+    ASSERT_TRUE(labels.loadFromFile(stylePath(QStringLiteral("产品条码.fr3"))));
+    ASSERT_FALSE(labels.layout().bands.isEmpty());
+    WhenModal<ReportDesigner>([&](ReportDesigner &designer) {
+        clickTool(designer, "actNew");
+        EXPECT_TRUE(labels.layout().bands.isEmpty());
+        EXPECT_TRUE(dialogs().records().empty());
+
+        clickButton(designer, QStringLiteral("增加栏目"));
+        dialogs().answerNo();
+        clickTool(designer, "actNew");
+        dialogs().answerNo();
+        clickTool(designer, "actOpen");
+        EXPECT_EQ(labels.layout().bands.size(), 1);
+        dialogs().answerYes();
+        clickTool(designer, "actNew");
+        EXPECT_TRUE(labels.layout().bands.isEmpty());
+        EXPECT_EQ(dialogs().records().size(), 3u);
+        EXPECT_EQ(dialogs().texts(), QStringList({DropQuestion, DropQuestion, DropQuestion}));
+        clickTool(designer, "actClose");
+        EXPECT_FALSE(designer.isVisible());
+    });
+    labels.design(DesignerSettings{});
 }

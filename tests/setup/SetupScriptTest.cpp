@@ -1,4 +1,5 @@
 #include "platform/SchemaStamp.h"
+#include "report/ReportFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,28 @@ TEST_F(SetupScriptTest, HiddenFilesInDbChangeNeitherStamp)
     // The set-up's stamp, which every database it makes carries.
     EXPECT_EQ(output(QStringLiteral("bash"), {db.filePath(QStringLiteral("stamp.sh")), QStringLiteral("stamp")}).trimmed().toStdString(),
               SchemaStamp::current().toStdString());
+}
+
+// On a new installation the print menus' 修改风格 and 默认风格 list every style of a kind but its
+// default: the styles step lays each kind's starter also as the style 标准, to change and make
+// the default, and keeps a shop's own 标准.
+TEST_F(SetupScriptTest, StylesStepLaysEveryKindsStarterAlsoAsAStyleToChange)
+{
+    const QDir starters(QStringLiteral(VELMAR_SOURCE_DIR "/styles"));
+    QTemporaryDir folder;
+    const QDir laid(folder.path());
+    ASSERT_EQ(ReportFixture::installStyles(folder.path()), QString());
+    for (const QString &kind : ReportFixture::MenuKinds) {
+        const QByteArray starter = ReportFixture::readFile(starters.filePath(QStringLiteral("default.") + kind));
+        ASSERT_FALSE(starter.isEmpty()) << kind.toStdString();
+        EXPECT_EQ(ReportFixture::readFile(laid.filePath(QStringLiteral("标准.") + kind)), starter) << kind.toStdString();
+    }
+
+    const QByteArray own = ReportFixture::tradeStyle();
+    ReportFixture::writeFile(laid.filePath(QStringLiteral("标准.cgs")), own);
+    ASSERT_TRUE(QFile::remove(laid.filePath(QStringLiteral("标准.pdd"))));
+    ASSERT_EQ(ReportFixture::installStyles(folder.path()), QString());
+    EXPECT_EQ(ReportFixture::readFile(laid.filePath(QStringLiteral("标准.cgs"))), own);
+    EXPECT_EQ(ReportFixture::readFile(laid.filePath(QStringLiteral("标准.pdd"))),
+              ReportFixture::readFile(starters.filePath(QStringLiteral("default.pdd"))));
 }
