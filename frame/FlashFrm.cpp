@@ -50,7 +50,7 @@ TFlashFrm::TFlashFrm(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint)
     imgFlash->setGeometry(rect());
     imgFlash->setPixmap(flashPicture());
     lblVersion = new QLabel(this);
-    QFont font(QStringLiteral("宋体"));
+    QFont font = lblVersion->font();             // the shop's font stands for 宋体
     font.setPixelSize(14);
     lblVersion->setFont(font);
     lblVersion->setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,7 @@
 #include "platform/GuardedApplication.h"
 
 #include "platform/AppException.h"
+#include "platform/ShopFont.h"
 #include "platform/UiHooks.h"
 
 #include <QAbstractSpinBox>
@@ -71,6 +72,13 @@ bool windowShortcutWins(QObject *receiver, const QKeyEvent *key)
 }
 
 } // namespace
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    QFont shown = font();
+    shown.setFamily(shopFontFamily());
+    setFont(shown);
+}
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -34,6 +34,8 @@
 // ReportExpression.h). A variable's value is an expression too: a number, a quoted text, a field,
 // another variable, or several joined with +.
 
+#include "platform/ShopFont.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSizeF>
@@ -59,7 +61,7 @@ struct ReportObject
     ObjectType type = ObjectType::Text;
     double x = 0, y = 0, width = 30, height = 6;
     QString text;                       // text and barcode
-    QString font = QStringLiteral("Noto Sans CJK SC");
+    QString font = shopFontFamily();
     double size = 10;                   // points
     bool bold = false;
     TextAlign align = TextAlign::Left;

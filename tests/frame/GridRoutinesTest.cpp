@@ -1,11 +1,8 @@
 #include "support/DbTest.h"
 #include "support/UiDriving.h"
-#include "report/ReportFixture.h"
 
 #include "frame/Public.h"
-#include "masterdata/DepartmentFrm.h"
 #include "platform/AppException.h"
-#include "platform/GridPrinter.h"
 #include "platform/GridView.h"
 
 #include <QApplication>
@@ -13,13 +10,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -308,74 +302,6 @@ TEST_F(GridRoutinesTest, SingleExportAddsTheExtensionAndCancelDoesNothing)
     PublicObj->ExportGridToExcel(&grid);
     EXPECT_TRUE(hasZipSignature(dir.filePath("list.xlsx")));
     EXPECT_EQ(dialogs().lastText(), "是否立即打开文件？");
-}
-
-TEST_F(GridRoutinesTest, PrintPreviewShowsCompanyNameDirectlyFollowedByTitle)
-{
-    QTemporaryDir dir;
-    PublicObj->CompanyName = "好又多超市";
-    exec("insert into Material (Material_ID, Material_No, Material_Name, Is_Deleted, Material_Type)"
-         " values ('{A4}', 'XFA26121400010', '金日牌矿泉水', false, '产成品'),"
-         "        ('{A5}', 'M05', '大八角', false, '产成品'),"
-         "        ('{A6}', 'M06', '活页本', false, '产成品'),"
-         "        ('{A7}', 'M07', 'ئۇيغۇرچە', false, '产成品')");
-    GridView grid;
-    build(grid, materials());
-    PublicObj->AddFooterSum(&grid, "Retail_Price");
-
-    bool previewShown = false;
-    QTimer::singleShot(0, [&] {
-        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        previewShown = preview != nullptr;
-        if (preview)
-            preview->reject();
-    });
-    PublicObj->PrintGrid(&grid, "商品清单", true, true, true);
-    EXPECT_TRUE(previewShown);
-
-    // A Chinese desktop's own font, whose Latin digits the shaper swaps beside letters and whose
-    // ideographs share glyphs with radicals; the application keeps its font whatever happens.
-    const QFont desktop = QApplication::font();
-    const auto restoreFont = qScopeGuard([desktop] { QApplication::setFont(desktop); });
-    QApplication::setFont(QFont("Noto Sans CJK SC"));
-    GridPrinter printer(grid);
-    printer.setPageHeader(PublicObj->CompanyName + "入库商品清单");
-    printer.setShowFooters(true);
-    const QString pdf = dir.filePath("grid.pdf");
-    ASSERT_TRUE(printer.printToPdf(pdf, true));
-    if (!ReportFixture::havePdfToText())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    const QString printed = ReportFixture::pdfText(pdf);
-    for (const char *expected : {"好又多超市入库商品清单", "14.75", "香蕉", "M03", "XFA26121400010", "金日牌矿泉水",
-                                 "大八角", "活页本", "ئۇيغۇرچە"})
-        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
-}
-
-// A grid printed from its preview into a PDF file, as a person makes one (仓库定义's 打印 here),
-// reads as printed, on a Chinese desktop's own font: the number whole, ideographs, "ffi" as
-// three letters, Arabic script joined, characters outside the BMP.
-TEST_F(GridRoutinesTest, GridPrintedFromThePreviewToAPdfFileReadsAsPrinted)
-{
-    if (!ReportFixture::havePdfToText())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    QTemporaryDir dir;
-    PublicObj->CompanyName = "维尔马超市";
-    exec("insert into Department (Department_No, Department_Name, Remark)"
-         " values ('A', '𠮷野 Office', '随货单号 GSA26121400001'), ('B', 'ئۇيغۇرچە', '金额 日期 第1页')");
-    const QFont desktop = QApplication::font();
-    const auto restoreFont = qScopeGuard([desktop] { QApplication::setFont(desktop); });
-    QApplication::setFont(QFont("Noto Sans CJK SC"));
-    TDepartmentFrm window;
-    window.show();
-    const QString pdf = dir.filePath("grid.pdf");
-
-    ReportFixture::printNextPreviewToPdf(pdf);
-    window.atPrint->trigger();
-
-    const QString printed = ReportFixture::pdfText(pdf);
-    for (const char *expected :
-         {"维尔马超市仓库定义", "仓库名称", "GSA26121400001", "金额", "日期", "第1页", "Office", "ئۇيغۇرچە", "𠮷野"})
-        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
 }
 
 TEST_F(GridRoutinesTest, PendingChangesAndTheCloseQuestion)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DbTest.h"
+#include "support/PreviewPrint.h"
 #include "support/UiDriving.h"
 
 #include "frame/Public.h"
@@ -92,22 +93,11 @@ inline QString installStyles(const QString &folder)
     return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardError());
 }
 
-// Text of a PDF as a reader gets it, through pdftotext; empty when the tool is missing.
-inline QString pdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-inline bool havePdfToText()
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit;
-}
+// The preview printed to a PDF file and the file read back, as every test folder does it.
+using PreviewPrint::havePdfToText;
+using PreviewPrint::pdfText;
+using PreviewPrint::printNextPreviewToPdf;
+using PreviewPrint::printToPdfFile;
 
 // Runs `step` on the next modal window once it is open, then closes it.
 inline void onNextModal(std::function<void(QWidget *)> step)
@@ -120,53 +110,6 @@ inline void onNextModal(std::function<void(QWidget *)> step)
         }
         step(modal);
         modal->close();
-    });
-}
-
-// Answers Qt's print dialog as a person making a PDF does: the printer 打印到文件(PDF), the file
-// name typed into 输出文件, then 打印.
-inline void printToPdfFile(QPrintDialog &dialog, const QString &path)
-{
-    auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
-    const int toFile = printers ? printers->findText(QStringLiteral("打印到文件(PDF)")) : -1;
-    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
-    QPushButton *print = nullptr;
-    for (QPushButton *button : dialog.findChildren<QPushButton *>())
-        if (button->text().startsWith(QStringLiteral("打印")))
-            print = button;
-    if (toFile < 0 || !file || !print) {
-        ADD_FAILURE() << "the print dialog offers no printer to a PDF file";
-        dialog.reject();
-        return;
-    }
-    printers->setCurrentIndex(toFile);
-    file->setFocus();
-    file->selectAll();
-    QTest::keyClick(file, Qt::Key_Delete);
-    QTest::keyClicks(file, path);
-    QTest::mouseClick(print, Qt::LeftButton);
-}
-
-// Prints the preview that opens next into the PDF file `path`: its 打印, then the print dialog
-// answered as above.
-inline void printNextPreviewToPdf(const QString &path)
-{
-    WhenModal<QPrintPreviewDialog>([path](QPrintPreviewDialog &preview) {
-        QAction *print = nullptr;
-        for (QAction *action : preview.findChildren<QAction *>())
-            if (action->text() == QStringLiteral("打印"))
-                print = action;
-        if (!print) {
-            ADD_FAILURE() << "the preview has no 打印";
-            preview.reject();
-            return;
-        }
-        WhenModal<QPrintDialog>([path](QPrintDialog &dialog) { printToPdfFile(dialog, path); });
-        print->trigger();
-        if (preview.isVisible()) {
-            ADD_FAILURE() << "the preview did not print";
-            preview.reject();
-        }
     });
 }
 

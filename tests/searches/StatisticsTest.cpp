@@ -1,4 +1,5 @@
 #include "support/DbTest.h"
+#include "support/PreviewPrint.h"
 
 #include "frame/ActionOpeners.h"
 #include "frame/MdiChild.h"
@@ -21,6 +22,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -546,5 +549,75 @@ TEST_F(StatisticsTest, OpenFromDateCountsEveryDocumentOnce)
         SCOPED_TRACE(procedure);
         EXPECT_FALSE(figures(procedure, "'2026-1-1'").isEmpty());
         EXPECT_EQ(figures(procedure, "null"), figures(procedure, "'2026-1-1'"));
+    }
+}
+
+namespace {
+
+// The figures a PDF's text holds, read as a person reads them, group separators aside: a cut
+// figure reads as another number, an exponent form as none.
+QList<double> figuresIn(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("(?<![\\d.,])-?\\d[\\d,]*(\\.\\d+)?(?![\\d.,eE])"));
+    QList<double> figures;
+    for (const QRegularExpressionMatch &match : figure.globalMatch(text))
+        figures << match.captured().remove(u',').toDouble();
+    return figures;
+}
+
+} // namespace
+
+// A year's purchases and sales in the tens of millions, of partners and goods with codes and
+// names of 40 characters, printed from each window's 打印 through the preview to a PDF file:
+// every column is on the paper and every figure whole, on numbered pages, in the simplified
+// Chinese forms. 采购供应商统计 prints portrait and not shrunk, as its window asks.
+TEST_F(StatisticsTest, WideStatisticsPrintEveryColumnAndFigureWholeOnNumberedPages)
+{
+    if (!PreviewPrint::havePdfToText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString name = QStringLiteral("维尔马食品饮料批发有限公司华东区域总经销中心");
+    exec(QStringLiteral("update Customer set Customer_No='GYS'||Customer_No||repeat('0', 34), Customer_Name=%1||Customer_No"
+                        " , Init_Amount=case Customer_Type when '供应商' then 1234567.89 else 2345678.91 end;"
+                        "update Material set Material_No='69'||Material_No||repeat('1', 34), Material_Name=%1||Material_No")
+             .arg(Sql::quoted(name + name.left(15))));
+    post({QStringLiteral("GS"), QStringLiteral("采购收货"), Provider, Dept, QStringLiteral("2026-1-5"),
+          {{Cola, 1000, 12345.67}, {Tea, 1, 3456789.01}}});
+    post({QStringLiteral("XF"), QStringLiteral("销售出货"), Client, Dept, QStringLiteral("2026-1-10"), {{Cola, 900, 13579.24}}});
+    pay(Client, QStringLiteral("2026-1-16"), 7654321.09);
+    pay(Provider, QStringLiteral("2026-1-20"), 1589710.47);
+
+    struct Case { const char *window; std::vector<double> figures; };
+    const std::vector<Case> cases{
+        {"provider", {1234567.89, 15802459.01, 1589710.47, 15447316.43}},
+        {"customer", {2345678.91, 12221316, 7654321.09, 6912673.82}},
+        {"material", {1000, 12345670, 3456789.01}},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        TStatisticsFrm *window = openWindow(QString::fromUtf8(c.window));
+        browse(window, Jan1, QDate(2026, 12, 31));
+        const QString pdf = dir.filePath(QString::fromUtf8(c.window) + QStringLiteral(".pdf"));
+        PreviewPrint::printNextPreviewToPdf(pdf);
+        window->atPrint->trigger();
+        const QString printed = PreviewPrint::pdfText(pdf);
+
+        const GridView &grid = *window->cgdSingle;
+        QList<double> figures(c.figures.begin(), c.figures.end());
+        for (int column : grid.visibleColumns()) {
+            EXPECT_TRUE(printed.contains(grid.caption(column))) << grid.caption(column).toStdString();
+            for (int row = 0; row < grid.rowCount() && grid.columnType(column) == FieldType::Double; ++row)
+                figures << grid.cellValue(row, column).toDouble();
+        }
+        const QList<double> read = figuresIn(printed);
+        for (double figure : figures)
+            EXPECT_TRUE(read.contains(figure)) << QString::number(figure, 'f', 6).toStdString() << "\n" << printed.toStdString();
+
+        const int pages = int(printed.count(u'\f'));
+        for (int page = 1; page <= pages; ++page)
+            EXPECT_TRUE(printed.contains(QStringLiteral("第%1页/共%2页").arg(page).arg(pages))) << page;
+        const QString fonts = PreviewPrint::pdfFonts(pdf);
+        EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSansCJKsc"))) << fonts.toStdString();
+        EXPECT_FALSE(fonts.contains(QStringLiteral("NotoSansCJKjp"))) << fonts.toStdString();
     }
 }
