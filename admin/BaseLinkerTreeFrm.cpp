@@ -132,8 +132,7 @@ void TBaseLinkerTreeFrm::dsChooserDataChange()
 
 void TBaseLinkerTreeFrm::filterLinks(std::function<bool(const Recordset &, int)> keep)
 {
-    m_linkFilter = std::move(keep);
-    qryLinker->setRowFilter(m_linkFilter);
+    qryLinker->setRowFilter(std::move(keep));
 }
 
 bool TBaseLinkerTreeFrm::locateLink(const QString &optionKey)
@@ -259,14 +258,7 @@ void TBaseLinkerTreeFrm::atSaveExecute()
 {
     if (!qryLinker)
         return;
-    // Every user and layer touched since the last save is written together.
-    qryLinker->setRowFilter(nullptr);
-    try {
-        SaveLinks();
-    } catch (...) {
-        qryLinker->setRowFilter(m_linkFilter);
-        throw;
-    }
-    qryLinker->setRowFilter(m_linkFilter);
+    // Every user and layer touched since the last save is written together, shown or not.
+    SaveLinks();
     Dialogs::info(QStringLiteral("数据保存成功！"), this, QStringLiteral("提示"));
 }

@@ -76,7 +76,6 @@ private:
     template <class Step>
     void forEachChild(const QString &key, Step step);
 
-    std::function<bool(const Recordset &, int)> m_linkFilter;
     QHash<QString, QTreeWidgetItem *> m_items;   // by upper-cased key
     QString m_changedKey;           // the last tick: its option, its chooser and its state
     QString m_changedChooser;

@@ -16,6 +16,7 @@
 #include "platform/NumberBox.h"
 #include "platform/SqlLiteral.h"
 #include "platform/UiHooks.h"
+#include "platform/ValueChange.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -74,7 +75,7 @@ public:
         const QVariant before = index.data(Qt::EditRole);
         const UiHooks::ErrorWatch watch;
         m_inner->setModelData(editor, model, index);
-        if (!watch.errorShown() && index.data(Qt::EditRole) != before)
+        if (!watch.errorShown() && IsChange(before, index.data(Qt::EditRole)))
             UiHooks::guarded([&] { m_edited(index.column(), before); });
     }
 

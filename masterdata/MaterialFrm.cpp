@@ -17,6 +17,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/SqlLiteral.h"
 #include "platform/TypedInput.h"
+#include "platform/ValueChange.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -79,13 +81,28 @@ public:
     {
         return m_create(parent, index);
     }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override { m_load(editor, index); }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        m_load(editor, index);
+        editor->setProperty(LoadedProperty, shown(editor));
+    }
+    // An editor left as it was opened is no change: the row stays as it was read.
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
-        m_store(editor, index);
+        if (IsChange(editor->property(LoadedProperty), shown(editor)))
+            m_store(editor, index);
     }
 
 private:
+    static constexpr const char *LoadedProperty = "velmarLoaded";
+
+    // What the editor shows (its user property: a line's text, a list's chosen text).
+    static QVariant shown(const QWidget *editor)
+    {
+        const QMetaProperty shownValue = editor->metaObject()->userProperty();
+        return shownValue.isValid() ? shownValue.read(editor) : QVariant();
+    }
+
     Create m_create;
     Load m_load;
     Store m_store;
@@ -439,7 +456,7 @@ void TMaterialFrm::remarkEdited()
     if (m_showingRemark || !listHasRows() || qrySingle->recNo() < 0)
         return;
     const QString text = memRemark->toPlainText();
-    if (text != qrySingle->text(QStringLiteral("Remark")))
+    if (IsChange(qrySingle->value(QStringLiteral("Remark")), text))
         qrySingle->setValue(QStringLiteral("Remark"), text);
 }
 

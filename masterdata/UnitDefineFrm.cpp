@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -79,7 +78,7 @@ void TUnitDefineFrm::FormCreate()
     } catch (const std::exception &) {
         throw AppException(ConnectFailed);
     }
-    setLink(true);
+    followType();
     cgdDetail->setRecordset(qryDetail);
     cgdDetail->setColumns({QStringLiteral("Unit_Name"), QStringLiteral("Remark"), QStringLiteral("Is_Deleted")});
     cgdDetail->setCaption(QStringLiteral("Unit_Name"), QStringLiteral("单位名称"));
@@ -103,15 +102,11 @@ void TUnitDefineFrm::qryDetailAfterInsert(Recordset &rs)
         rs.setValue(QStringLiteral("UnitType_ID"), qryMaster->text(QStringLiteral("UnitType_ID")));
 }
 
-// The units follow the current unit type; cut, every unit is visible.
-void TUnitDefineFrm::setLink(bool on)
+// The units follow the current unit type.
+void TUnitDefineFrm::followType()
 {
     if (!qryDetail)
         return;
-    if (!on) {
-        qryDetail->setRowFilter({});
-        return;
-    }
     const QString typeId = qryMaster && !qryMaster->isEmpty() ? qryMaster->text(QStringLiteral("UnitType_ID"))
                                                               : QString();
     qryDetail->setRowFilter([typeId](const Recordset &rs, int row) {
@@ -158,14 +153,6 @@ void TUnitDefineFrm::atSaveExecute()
     qryMaster->post();
     qryDetail->post();
     checkUnits();
-
-    cgdDetail->setUpdatesEnabled(false);
-    setLink(false);
-    const auto restore = qScopeGuard([this] {
-        qryMaster->first();
-        setLink(true);
-        cgdDetail->setUpdatesEnabled(true);
-    });
     writeUnits();
     Dialogs::info(QStringLiteral("数据保存成功！"), this);
 }
@@ -176,7 +163,7 @@ void TUnitDefineFrm::checkUnits()
     for (qryMaster->first(); !qryMaster->eof(); qryMaster->next()) {
         if (qryMaster->text(QStringLiteral("UnitType_Name")).trimmed().isEmpty())
             throw AppException(QStringLiteral("单位类别不允许为空！"));
-        setLink(true);
+        followType();
         for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
             if (qryDetail->text(QStringLiteral("Unit_Name")).trimmed().isEmpty())
                 throw AppException(QStringLiteral("单位名称不允许为空！"));
@@ -185,7 +172,7 @@ void TUnitDefineFrm::checkUnits()
         }
     }
     qryMaster->first();
-    setLink(true);
+    followType();
 }
 
 // Both change sets in one transaction; the rows stay pending until the commit has succeeded.
@@ -229,18 +216,9 @@ bool TUnitDefineFrm::hasAnyPendingChanges()
     return PublicObj->HasPendingChanges(qryMaster.get()) || PublicObj->HasPendingChanges(qryDetail.get());
 }
 
+// The change sets and the pending-change test cover the units of every type, shown or not.
 bool TUnitDefineFrm::CanClose()
 {
-    cgdDetail->setUpdatesEnabled(false);
-    setLink(false);
-    const auto restore = qScopeGuard([this] {
-        if (qryMaster) {
-            qryMaster->last();
-            qryMaster->first();
-        }
-        setLink(true);
-        cgdDetail->setUpdatesEnabled(true);
-    });
     if (!hasAnyPendingChanges())
         return true;
     return Dialogs::ask(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？"), windowTitle(), this);

@@ -41,7 +41,7 @@ private:
     void FormCreate();
     void qryMasterAfterInsert(Recordset &rs);
     void qryDetailAfterInsert(Recordset &rs);
-    void setLink(bool on);
+    void followType();
     bool bothOpen() const { return qryMaster && qryDetail; }
 
     void checkUnits();

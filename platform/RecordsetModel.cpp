@@ -1,6 +1,7 @@
 #include "platform/RecordsetModel.h"
 
 #include "platform/UiHooks.h"
+#include "platform/ValueChange.h"
 
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -180,14 +181,9 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
 }
 
 // An editor left as it was opened stores what the cell holds: no change, the row stays as it is.
-// An empty text left in an empty cell is no change either.
 bool RecordsetModel::holds(int row, int field, const QVariant &value) const
 {
-    const QVariant current = m_recordset->valueAt(row, field);
-    const auto empty = [](const QVariant &v) {
-        return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-    };
-    return current == value || (empty(current) && empty(value));
+    return !IsChange(m_recordset->valueAt(row, field), value);
 }
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const

@@ -441,3 +441,34 @@ TEST_F(TypedValueTest, TheWindowsShortcutsRunTheirActionsFromWithinAField)
     EXPECT_EQ(materials->qrySingle->text(QStringLiteral("Material_No")), QStringLiteral("V1"));
     EXPECT_EQ(find->text(), QStringLiteral("abc"));
 }
+
+// 商品资料's columns with editors of their own (code, unit, prices, promotion dates) stored what
+// their editor held however it was left: F2 and Enter on a price marked the material changed, and
+// 返回 asked about unsaved data. An editor left as it was opened is no change there either.
+TEST_F(TypedValueTest, AMaterialsOwnEditorsLeftAsOpenedAreNoChange)
+{
+    for (const QString &field : {QStringLiteral("Material_No"), QStringLiteral("Unit_Name"),
+                                 QStringLiteral("Retail_Price"), QStringLiteral("Start_Date")}) {
+        SCOPED_TRACE(field.toStdString());
+        PublicObj->IsModifyBarcode = true;
+        material(QStringLiteral("C1"), QStringLiteral("可乐"), category(QStringLiteral("饮料")), unit(QStringLiteral("瓶")));
+        run(QStringLiteral("update Material set Retail_Price = 12345.67, Start_Date = '2026-1-1', Finish_Date = '2026-1-31'"));
+        dialogs().clear();
+        auto *window = new TMaterialFrm;
+        window->OpenQuery(QStringLiteral("1=1"));
+        QPointer<QWidget> frm = shown(window);
+        QTableView *table = window->cgdMaterial->tableView();
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, window->cgdMaterial->columnOf(field)));
+        QTest::keyClick(table, Qt::Key_F2);
+        ASSERT_TRUE(window->cgdMaterial->isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->qrySingle->hasPendingChanges());
+        leave(frm, table, Leave::CloseButton);
+        EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().lastText().toStdString();
+        EXPECT_TRUE(!frm || !frm->isVisible());
+        PublicObj->IsModifyBarcode = false;
+        startAgain();
+    }
+}

@@ -1,4 +1,5 @@
 #include "MasterdataFixture.h"
+#include "support/UiDriving.h"
 
 #include "frame/MdiChild.h"
 #include "masterdata/ProviderFrm.h"
@@ -134,4 +135,29 @@ TEST_F(UnitDefineFrmTest, OpenedMaximisedItFillsItsWindow)
     EXPECT_GT(grid.height(), inside.height() - 4 * button->height() - rule->height());
     EXPECT_GT(rule->geometry().bottom(), inside.bottom() - 20);
     CloseAllMdiChildren();
+}
+
+// Closing asks about a remark typed on the second unit; answered No, the window stays as the
+// person left it: the same cell current, the remark there. Cutting the units' link for the
+// question reset the grid, and the current unit was back on the first row.
+TEST_F(UnitDefineFrmTest, AClosingAnsweredNoLeavesTheGridAsItWas)
+{
+    const QString type = addUnitType(QStringLiteral("数量"));
+    for (const QString &name : {QStringLiteral("个"), QStringLiteral("箱"), QStringLiteral("瓶")})
+        addUnit(type, name);
+    TUnitDefineFrm &window = open();
+    QApplication::setActiveWindow(&window);
+    QTableView *table = window.cgdDetail->tableView();
+    ASSERT_TRUE(TypeIntoCell(window.cgdDetail, 1, QStringLiteral("Remark"), QStringLiteral("整箱")));
+    const QModelIndex cell = table->currentIndex();
+    ASSERT_EQ(cell.row(), 1);
+
+    dialogs().answerNo();
+    QTest::keyClick(table, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs().shown(QStringLiteral("更改后的数据未保存，真的要关闭窗口吗？")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(table->currentIndex(), cell);
+    EXPECT_EQ(window.qryDetail->recNo(), 1);
+    EXPECT_EQ(window.cgdDetail->cellText(1, cell.column()), QStringLiteral("整箱"));
 }

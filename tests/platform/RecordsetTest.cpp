@@ -1,5 +1,6 @@
 #include "platform/AppException.h"
 #include "platform/Recordset.h"
+#include "platform/RecordsetModel.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,37 @@ TEST(Recordset, EofAfterTheLastRow)
     empty.first();
     EXPECT_TRUE(empty.eof());
     EXPECT_THROW(empty.value("A"), AppException);
+}
+
+// A value stored into a cell as the grid stores an editor changes the row only when it differs
+// from what the cell holds; an empty text and no value are one to a person, whichever the cell
+// holds and whichever the editor gives back.
+TEST(RecordsetModel, OnlyAValueThatDiffersChangesTheRow)
+{
+    struct Case
+    {
+        const char *what;
+        QVariant held;
+        QVariant typed;
+        bool change;
+    };
+    const Case cases[] = {
+        {"empty text in an empty cell", QVariant(), QString(), false},
+        {"no value in a cell holding an empty text", QString(""), QVariant(), false},
+        {"the same text", QString("a"), QString("a"), false},
+        {"an empty text over a text", QString("a"), QString(""), true},
+        {"a text in an empty cell", QVariant(), QString("b"), true},
+        {"a blank in an empty cell", QVariant(), QString(" "), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RecordsetPtr rs = storedRows();
+        rs->setValue("Name", c.held);
+        rs->post();
+        rs->acceptChanges();
+        RecordsetModel model;
+        model.setRecordset(rs);
+        ASSERT_TRUE(model.setData(model.index(0, model.columnOf("Name")), c.typed, Qt::EditRole));
+        EXPECT_EQ(rs->hasPendingChanges(), c.change);
+    }
 }
