@@ -101,10 +101,12 @@ void TCompanyFrm::FormCreate()
     }
     qryCompany->first();
     if (qryCompany->isEmpty()) {
-        // A blank row to fill in; it reaches the database only through 保存.
+        // A blank row to fill in; it reaches the database only through 保存. Left as it was
+        // opened, it is no change to ask about.
         qryCompany->append();
         qryCompany->setValue(QStringLiteral("Company_ID"), NewGuidText());
         qryCompany->post();
+        m_blankRowAsOpened = true;
     }
     showRow();
     connect(dvgCompany, &QTableWidget::itemChanged, this, &TCompanyFrm::cellEdited);
@@ -128,6 +130,7 @@ void TCompanyFrm::cellEdited(QTableWidgetItem *item)
     qryCompany->edit();
     qryCompany->setValue(field, item->text());
     qryCompany->post();
+    m_blankRowAsOpened = false;
 }
 
 bool TCompanyFrm::eventFilter(QObject *watched, QEvent *event)
@@ -165,7 +168,8 @@ void TCompanyFrm::btnCloseClick()
 
 void TCompanyFrm::done(int result)
 {
-    if (!TypedInput::Store(this) || !PublicObj->ConfirmClose(this, windowTitle(), qryCompany.get()))
+    if (!TypedInput::Store(this)
+        || !PublicObj->ConfirmClose(this, windowTitle(), m_blankRowAsOpened ? nullptr : qryCompany.get()))
         return;
     QDialog::done(result);
 }

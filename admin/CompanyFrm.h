@@ -34,4 +34,6 @@ private:
     void FormCreate();
     void showRow();
     void cellEdited(QTableWidgetItem *item);
+
+    bool m_blankRowAsOpened = false;    // the blank row of an empty table, nothing typed into it
 };

@@ -8,10 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-
-#include <utility>
 
 TSaleOrderFrm *SaleOrderFrm = nullptr;
 
@@ -34,23 +31,7 @@ void TSaleOrderFrm::buildHeader(QGridLayout *header)
     ddeDeliveryDate = addDateEditor(header, 1, 2, QStringLiteral("交期："), QStringLiteral("Delivery_Date"));
     ddeDeliveryPlace = addTextEditor(header, 1, 4, QStringLiteral("交地："), QStringLiteral("Delivery_Place"));
     dcmbWholesale_Type = addListEditor(header, 2, 0, QStringLiteral("批发类别："), QStringLiteral("Wholesale_Type"));
-    dcmbWholesale_Type->addItems(WholesaleLevel::Names());
-    // Without wholesale classes the level stays fixed in every state: its holder stays disabled.
-    auto *levelHolder = new QWidget(this);
-    auto *levelBox = new QHBoxLayout(levelHolder);
-    levelBox->setContentsMargins(0, 0, 0, 0);
-    delete header->replaceWidget(dcmbWholesale_Type, levelHolder);
-    levelBox->addWidget(dcmbWholesale_Type);
-    levelHolder->setEnabled(PublicObj->IsWholesaleClass);
-    // Only a level the user picks re-prices the lines, not one shown for a loaded order.
-    connect(dcmbWholesale_Type, &QComboBox::currentIndexChanged, this, [this] {
-        m_levelChanging = true;
-        QMetaObject::invokeMethod(this, [this] { m_levelChanging = false; }, Qt::QueuedConnection);
-    });
-    connect(dcmbWholesale_Type, &QComboBox::activated, this, [this] {
-        if (std::exchange(m_levelChanging, false))
-            dcmbWholesale_TypePropertiesEditValueChanged();
-    });
+    WholesaleLevel::SetUpBox(this, header, dcmbWholesale_Type, [this] { dcmbWholesale_TypePropertiesEditValueChanged(); });
 }
 
 QString TSaleOrderFrm::partnerSql() const

@@ -27,8 +27,6 @@ protected:
 
 private:
     int levelPosition() const;              // -1 when the header's level is none of the list
-
-    bool m_levelChanging = false;
 };
 
 extern TSaleOrderFrm *SaleOrderFrm;

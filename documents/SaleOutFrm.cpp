@@ -10,13 +10,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
-#include <utility>
 
 TSaleOutFrm *SaleOutFrm = nullptr;
 
@@ -74,23 +72,7 @@ void TSaleOutFrm::buildHeader(QGridLayout *header)
                                   QStringLiteral("%"));
     cmbOperator = addOperatorEditor(header, 1, 2, QStringLiteral("业务员："));
     dcmbWholesale_Type = addListEditor(header, 1, 4, QStringLiteral("批发类别："), QStringLiteral("Wholesale_Type"));
-    dcmbWholesale_Type->addItems(WholesaleLevel::Names());
-    // Without wholesale classes the level stays fixed in every document state: its holder
-    // stays disabled whatever the editor itself is set to.
-    auto *levelHolder = new QWidget(this);
-    auto *levelBox = new QHBoxLayout(levelHolder);
-    levelBox->setContentsMargins(0, 0, 0, 0);
-    delete header->replaceWidget(dcmbWholesale_Type, levelHolder);
-    levelBox->addWidget(dcmbWholesale_Type);
-    levelHolder->setEnabled(PublicObj->IsWholesaleClass);
-    connect(dcmbWholesale_Type, &QComboBox::currentIndexChanged, this, [this] {
-        m_levelChanging = true;
-        QMetaObject::invokeMethod(this, [this] { m_levelChanging = false; }, Qt::QueuedConnection);
-    });
-    connect(dcmbWholesale_Type, &QComboBox::activated, this, [this] {
-        if (std::exchange(m_levelChanging, false))
-            dcmbWholesale_TypePropertiesEditValueChanged();
-    });
+    WholesaleLevel::SetUpBox(this, header, dcmbWholesale_Type, [this] { dcmbWholesale_TypePropertiesEditValueChanged(); });
     ddeRemark = addTextEditor(header, 2, 0, QStringLiteral("备注："), QStringLiteral("Remark"));
     dcbCash = addCheckEditor(header, 2, 2, QStringLiteral("现金支付"), QStringLiteral("Is_Cash"));
     header->setColumnStretch(5, 1);

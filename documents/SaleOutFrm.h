@@ -33,7 +33,6 @@ private:
     QString materialName(int line) const;   // from the material list, by the line's material
 
     QStyledItemDelegate *m_nameColumn = nullptr;
-    bool m_levelChanging = false;
 };
 
 extern TSaleOutFrm *SaleOutFrm;

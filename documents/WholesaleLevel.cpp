@@ -3,6 +3,14 @@
 #include "frame/Public.h"
 #include "platform/GridView.h"
 #include "platform/Recordset.h"
+#include "platform/TypedInput.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,6 +31,29 @@ const QStringList &Names()
 int Position(const QString &name)
 {
     return int(Names().indexOf(name));
+}
+
+void SetUpBox(QWidget *window, QGridLayout *header, QComboBox *levels, const std::function<void()> &reprice)
+{
+    levels->addItems(Names());
+    // The box's holder stays disabled whatever the box itself is set to in each document state.
+    auto *holder = new QWidget(window);
+    auto *box = new QHBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    delete header->replaceWidget(levels, holder);
+    box->addWidget(levels);
+    holder->setEnabled(PublicObj->IsWholesaleClass);
+    // A re-pricing never meets a quantity or price still open in its cell.
+    TypedInput::StoreBeforeChoice(window, levels);
+    auto changing = std::make_shared<bool>(false);
+    QObject::connect(levels, &QComboBox::currentIndexChanged, window, [window, changing] {
+        *changing = true;
+        QMetaObject::invokeMethod(window, [changing] { *changing = false; }, Qt::QueuedConnection);
+    });
+    QObject::connect(levels, &QComboBox::activated, window, [changing, reprice] {
+        if (std::exchange(*changing, false))
+            reprice();
+    });
 }
 
 void LookUpPrice(Recordset &line, const Recordset &materials, int materialRow, int position)

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -71,6 +73,30 @@ bool windowShortcutWins(QObject *receiver, const QKeyEvent *key)
     return isWindowShortcut(receiver, key) && !(isEditingKey(key) && isTextBeingTyped(receiver));
 }
 
+// A key reaching a window with nothing focused in it (its fields disabled: just opened, or after a
+// save) first gives the focus to the window in front, so that its shortcuts work: the window it
+// reached, or the one active in the window's MDI area. An MDI window's frame, which takes the
+// focus when nothing in the window does, hands it on to the window.
+void focusWindowOfKey(QObject *receiver)
+{
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(widget)) {
+        if (frame->widget())
+            frame->widget()->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    if (!widget || !widget->isWindow() || widget->windowType() == Qt::Popup || QApplication::focusWidget())
+        return;
+    const auto areas = widget->findChildren<QMdiArea *>();
+    for (const QMdiArea *area : areas) {
+        if (QMdiSubWindow *front = area->activeSubWindow(); front && front->widget()) {
+            front->widget()->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 } // namespace
 
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -82,6 +108,8 @@ GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride)
+        focusWindowOfKey(receiver);
     if (event->type() == QEvent::ShortcutOverride && windowShortcutWins(receiver, static_cast<QKeyEvent *>(event))) {
         event->ignore();
         return false;

@@ -4,21 +4,87 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 
+#include <algorithm>
+
 namespace TypedInput {
 
-bool Store(QWidget *window)
+namespace {
+
+// The value an editor was given back after its refusal.
+constexpr char RefusedValue[] = "typedInputRefusedValue";
+
+QVariant typedValue(const QWidget *editor)
+{
+    return editor->property(editor->metaObject()->userProperty().name());
+}
+
+// The editor holds a value refused earlier, unchanged since.
+bool holdsRefusal(const QWidget *editor)
+{
+    const QVariant refused = editor->property(RefusedValue);
+    return refused.isValid() && refused == typedValue(editor);
+}
+
+// Every view inside `window`, each stored by `store` until one fails.
+template <class StoreOne>
+bool storeViews(QWidget *window, StoreOne store)
 {
     if (!window)
         return true;
     const auto views = window->findChildren<QAbstractItemView *>();
-    for (QAbstractItemView *view : views) {
-        if (!StoreView(view))
+    return std::all_of(views.cbegin(), views.cend(), store);
+}
+
+// As Store, but a value refused and left as it was is not tried again: its editor gets the focus.
+bool storeBeforeStep(QWidget *window)
+{
+    return storeViews(window, [](QAbstractItemView *view) {
+        QWidget *editor = view->indexWidget(view->currentIndex());
+        if (!editor || !holdsRefusal(editor))
+            return StoreEditor(view, editor);
+        editor->setFocus();
+        return false;
+    });
+}
+
+// Lets input through to a field only once the window's cells are stored.
+class ChoiceGate : public QObject
+{
+public:
+    ChoiceGate(QWidget *window, QWidget *field) : QObject(field), m_window(window) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            return !storeBeforeStep(m_window);
+        default:
             return false;
+        }
     }
-    return true;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+bool Store(QWidget *window)
+{
+    return storeViews(window, StoreView);
+}
+
+void StoreBeforeChoice(QWidget *window, QWidget *field)
+{
+    new ChoiceGate(window, field);
 }
 
 // An editor open on the current cell is the one a person types into.
@@ -61,7 +127,10 @@ bool Typed::isHeld() const
 
 void Typed::giveBack() const
 {
-    if (!m_editor || isHeld())
+    if (!m_editor)
+        return;
+    m_editor->setProperty(RefusedValue, m_value);
+    if (isHeld())
         return;
     m_editor->setProperty(m_property, m_value);
     if (auto *line = qobject_cast<QLineEdit *>(m_editor.data()))

@@ -17,6 +17,13 @@ namespace TypedInput {
 // open with what was typed, and the step must stop.
 bool Store(QWidget *window);
 
+// A choice in `field` starts a step of `window` on its own (a level re-prices the lines), so the
+// step never meets an open cell: a click, key or wheel that would choose in the field goes
+// nowhere unless what is typed in the window's cells is stored first. A value refused as its cell
+// was left for the field, and left as it was, is not tried again, its refusal having been shown:
+// its editor gets the focus back.
+void StoreBeforeChoice(QWidget *window, QWidget *field);
+
 // The same for one view.
 bool StoreView(QAbstractItemView *view);
 
@@ -34,8 +41,9 @@ public:
     QWidget *editor() const { return m_editor; }
     // The editor is still open and holds this value.
     bool isHeld() const;
-    // Gives the value back to the editor; a line edit given it back counts it as typed (setting a
-    // text clears the flag that tells whether the user changed it).
+    // After a refusal: gives the value back to the editor and notes it as refused until it is
+    // changed (StoreBeforeChoice); a line edit given it back counts it as typed (setting a text
+    // clears the flag that tells whether the user changed it).
     void giveBack() const;
 
 private:

@@ -9,10 +9,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -74,15 +76,14 @@ TEST_F(CompanyOptionTest, FirstCompanyRowIsInsertedBySaveAndTheNameIsThePrograms
         EXPECT_EQ(frm.dvgCompany->verticalHeaderItem(12)->text(), QStringLiteral("备注"));
         EXPECT_EQ(frm.dvgCompany->currentRow(), 1);
 
-        // The appended blank row is pending: closing asks, and No keeps the dialog open.
+        // What is typed into the blank row is pending: closing asks, and No keeps the dialog open.
+        ASSERT_TRUE(typeIntoRow(frm, 1, QStringLiteral("维码超市")));
+        EXPECT_EQ(frm.dvgCompany->currentRow(), 2);   // Enter went on to the address
         dialogs().answerNo();
         frm.btnCloseClick();
         EXPECT_EQ(dialogs().lastText(), CloseQuestion);
         EXPECT_EQ(dialogs().records().back().caption, QStringLiteral("公司信息"));
         EXPECT_TRUE(frm.isVisible());
-
-        ASSERT_TRUE(typeIntoRow(frm, 1, QStringLiteral("维码超市")));
-        EXPECT_EQ(frm.dvgCompany->currentRow(), 2);   // Enter went on to the address
         ASSERT_TRUE(typeIntoRow(frm, 2, QStringLiteral("南京路1号")));
         ASSERT_TRUE(typeIntoRow(frm, 10, QStringLiteral("工商银行 6222")));
         EXPECT_EQ(ErrorOf([&] { frm.btnSaveClick(); }), QString());
@@ -100,6 +101,39 @@ TEST_F(CompanyOptionTest, FirstCompanyRowIsInsertedBySaveAndTheNameIsThePrograms
               1);
     EXPECT_EQ(PublicObj->CompanyName, QStringLiteral("维码超市"));
     EXPECT_EQ(main.bsCustomer->text(), QStringLiteral("维码超市"));
+}
+
+// On a shop without company data the dialog opens on a blank row; closed at once, by its key or
+// its button, it asks nothing and stores nothing.
+TEST_F(CompanyOptionTest, TheBlankRowClosedAsOpenedAsksNothing)
+{
+    TMainFrm &main = createMain();
+    struct Way { const char *name; std::function<void(TCompanyFrm &)> close; };
+    const Way ways[] = {
+        {"Ctrl+Q", [](TCompanyFrm &) { PressKey(Qt::Key_Q, Qt::ControlModifier); }},
+        {"返回(Q)", [](TCompanyFrm &frm) {
+             for (QPushButton *button : frm.findChildren<QPushButton *>()) {
+                 if (button->text() == QStringLiteral("返回(Q)"))
+                     QTest::mouseClick(button, Qt::LeftButton);
+             }
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        bool stepped = false;
+        WhenModal<TCompanyFrm>([&](TCompanyFrm &frm) {
+            stepped = true;
+            way.close(frm);
+            if (frm.isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                frm.QDialog::done(QDialog::Rejected);
+            }
+        });
+        main.ExecuteAction(QStringLiteral("atCompany"));
+        EXPECT_TRUE(stepped);
+        EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().lastText().toStdString();
+        EXPECT_EQ(count(QStringLiteral("Company")), 0);
+    }
 }
 
 // An existing row is edited in place; a failed write keeps the edit pending and the old name,

@@ -10,10 +10,12 @@
 #include "support/UiDriving.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -131,6 +133,43 @@ TEST_F(PaymentTest, ASavedPaymentLowersTheBalanceAndEndsTheEditing)
     }
     // Each save drew its own flow number.
     EXPECT_EQ(scalar("select count(distinct Flow_No) from Pay where Flow_No is not null").toInt(), 2);
+}
+
+// 采购付款 and 销售收款 have no field enabled when just opened and after a save: their shortcuts
+// reach them all the same, as the keys reach them.
+TEST_F(PaymentTest, ShortcutsWorkWithNoFieldEnabled)
+{
+    for (bool payIn : {true, false}) {
+        SCOPED_TRACE(payIn ? "销售收款" : "采购付款");
+        const auto open = [&] {
+            QPointer<TPayFrm> w = window(payIn);
+            QApplication::setActiveWindow(w);
+            EXPECT_FALSE(w->pnlEditor->isEnabled());
+            return w;
+        };
+        const auto pay = [&](TPayFrm *w, const QString &amount) {
+            PressKey(Qt::Key_N, Qt::ControlModifier);
+            ASSERT_TRUE(w->pnlEditor->isEnabled());
+            choosePartner(w, payIn ? "C01" : "P01");
+            typeAmount(w, amount);
+            PressKey(Qt::Key_S, Qt::ControlModifier);
+            ASSERT_EQ(dialogs().lastText(), "数据保存成功！");
+            ASSERT_FALSE(w->pnlEditor->isEnabled());
+        };
+        const auto closed = [](const QPointer<TPayFrm> &w) {
+            PressKey(Qt::Key_Q, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return w.isNull();
+        };
+
+        EXPECT_TRUE(closed(open())) << "just opened";
+        const QPointer<TPayFrm> w = open();
+        pay(w, "12345.67");
+        pay(w, "1234.5");
+        EXPECT_TRUE(closed(w)) << "after a save";
+        EXPECT_TRUE(dialogs().texts().filter("真的").isEmpty()) << "a question was asked";
+    }
+    EXPECT_EQ(count("Pay"), 4);
 }
 
 TEST_F(PaymentTest, FlowNumbersOfSuccessiveSavesAreUnique)

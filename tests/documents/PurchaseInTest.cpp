@@ -446,7 +446,7 @@ TEST_F(PurchaseInTest, ARefusedSaveOfAReopenedDocumentKeepsItsHeaderShown)
     exec("alter table OperateDtl add constraint ck_Test_Qty check (Qty < 6)");
     typeCell(0, "Qty", "6");
 
-    EXPECT_NE(failure(window->atSave), "");
+    EXPECT_EQ(failure(window->atSave), "更新数据失败！请检查输入是否合法！");
     EXPECT_EQ(window->dedtOrderNo->text(), number);
     EXPECT_EQ(window->lcbCustomerName->text(), provider);
     EXPECT_TRUE(window->atSave->isEnabled());

@@ -1,6 +1,7 @@
 #include "DocumentTest.h"
 #include "support/UiDriving.h"
 
+#include "documents/SaleOrderFrm.h"
 #include "documents/SaleOutFrm.h"
 #include "frame/ActionOpeners.h"
 #include "frame/Public.h"
@@ -8,7 +9,9 @@
 #include "platform/GridView.h"
 #include "platform/SqlLiteral.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -18,6 +21,7 @@
 #include <QTest>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -282,4 +286,81 @@ TEST_F(SaleOutTest, SaveChecksNameTheDeliveryDateAndTheCustomer)
         window->qryDetail->cancelChanges();
     }
     EXPECT_EQ(scalar("select count(*) from OperateMst").toInt(), 0);
+}
+
+namespace {
+
+// A level chosen as a person chooses it: a click opens the list, the arrow keys and Enter pick.
+void chooseLevel(QComboBox *levels, int index)
+{
+    QTest::mouseClick(levels, Qt::LeftButton);
+    QAbstractItemView *list = levels->view();
+    if (!list->isVisible())
+        return;
+    while (list->currentIndex().row() != index)
+        QTest::keyClick(list, list->currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+// A wholesale window as the main window opens it, with its level box.
+struct LevelWindow
+{
+    const char *caption;
+    std::function<std::pair<TDocumentFrm *, QComboBox *>()> open;
+};
+
+const LevelWindow LevelWindows[] = {
+    {"批发出货", [] {
+         ActionOpeners::open("atSaleOut");
+         return std::pair<TDocumentFrm *, QComboBox *>(SaleOutFrm, SaleOutFrm->dcmbWholesale_Type);
+     }},
+    {"批发订单", [] {
+         ActionOpeners::open("atSaleOrder");
+         return std::pair<TDocumentFrm *, QComboBox *>(SaleOrderFrm, SaleOrderFrm->dcmbWholesale_Type);
+     }},
+};
+
+} // namespace
+
+// A level chosen while a refused quantity is still open in its line: the refusal is shown once,
+// the typed text stays in its cell with the focus, and level and prices stay as they were. Put
+// right, the quantity is stored and the level chosen then re-prices the line.
+TEST_F(SaleOutTest, ALevelChosenWhileARefusedQuantityIsOpenLeavesTheQuantityInItsCell)
+{
+    const QString refusal = QStringLiteral("“abc”不是有效的数字，“数量”只能输入数字！");
+    for (const LevelWindow &level : LevelWindows) {
+        SCOPED_TRACE(level.caption);
+        const auto [document, levels] = level.open();
+        ASSERT_NE(document, nullptr);
+        QApplication::setActiveWindow(document->window());
+        ASSERT_EQ(failure(document->atNewNote), "");
+        pick(document->lcbCustomerNo, document->lcbCustomerNo->findData(Client));
+        EnterIntoCell(document->cgdSingle, 0, "Material_No", "T100");
+        EnterIntoCell(document->cgdSingle, 0, "Qty", "2");
+        GridView *grid = document->cgdSingle;
+        QLineEdit *editor = TypeWithoutLeaving(grid, 0, "Qty", "abc");
+        ASSERT_NE(editor, nullptr);
+        const QModelIndex cell = grid->tableView()->currentIndex();
+        dialogs().clear();
+
+        chooseLevel(levels, 2);
+        EXPECT_EQ(dialogs().texts(), QStringList{refusal});
+        ExpectKeptInItsCell(grid, editor, cell, "abc");
+        EXPECT_EQ(levels->currentText(), "普通批发");
+        EXPECT_EQ(document->qryMaster->text("Wholesale_Type"), "普通批发");
+        EXPECT_DOUBLE_EQ(document->qryDetail->number("Price"), 3.4);
+        EXPECT_DOUBLE_EQ(document->qryDetail->number("Qty"), 2);
+
+        // Put right, the quantity goes into its line before the level re-prices it.
+        editor->selectAll();
+        TypeText(editor, "3");
+        dialogs().clear();
+        chooseLevel(levels, 2);
+        EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().lastText().toStdString();
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(document->qryMaster->text("Wholesale_Type"), "二级批发");
+        EXPECT_DOUBLE_EQ(document->qryDetail->number("Qty"), 3);
+        EXPECT_DOUBLE_EQ(document->qryDetail->number("Price"), 3.2);
+        EXPECT_DOUBLE_EQ(document->qryDetail->number("Amount"), 3 * 3.2);
+    }
 }

@@ -26,7 +26,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -328,33 +327,42 @@ TEST_F(TypedValueTest, AnEditorLeftAsItWasOpenedIsNoChange)
     }
 }
 
-// A password refused on its way into the row leaves the row as it was and stays typed in its
-// cell, so the next save sets it (given back to the cell, it no longer counted as typed and the
-// save kept the old password without a word).
-TEST_F(TypedValueTest, APasswordKeptInItsCellAfterARefusalIsSetByTheNextSave)
+// A password typed into a new user's cell, still open there, outlives a save that 用户管理
+// refuses by its own checks: the refusal put right, the next save sets it.
+TEST_F(TypedValueTest, APasswordTypedBeforeARefusedSaveIsSetByTheNextSave)
 {
-    run(QStringLiteral("insert into UserList(User_Name, Password) values('李四', '')"));
-    auto *frm = static_cast<TUserFrm *>(dialog<TUserFrm>());
-    // Nothing in this window refuses a password: the row refuses its first store, as a row check would.
-    const QString refusal = QStringLiteral("此行暂不能保存！");
-    bool refusedOnce = false;
-    frm->qryUser->setBeforePost([&](Recordset &) {
-        if (!std::exchange(refusedOnce, true))
-            throw AppException(refusal);
-    });
-    QLineEdit *editor = TypeWithoutLeaving(frm->cgdUser, 0, QStringLiteral("Password"), QStringLiteral("lisi2026"));
-    ASSERT_NE(editor, nullptr);
-    pressCtrl(editor, Qt::Key_S);
-    EXPECT_EQ(dialogs().texts(), QStringList{refusal});
-    EXPECT_EQ(frm->qryUser->text(QStringLiteral("Password")), QString());
-    EXPECT_FALSE(frm->qryUser->hasPendingChanges());
-    EXPECT_EQ(editor->text(), QStringLiteral("lisi2026"));
+    struct Case
+    {
+        const char *name;       // typed first into the new user's code
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"", "用户编号不允许为空！"},
+        {"李四", "用户编号\"李四\"不允许重复！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        run(QStringLiteral("insert into UserList(User_Name, Password) values('李四', '')"));
+        QWidget *frm = dialog<TUserFrm>();
+        GridView *grid = gridOf(frm);
+        pressCtrl(grid->tableView(), Qt::Key_N);
+        const int row = grid->currentRow();
+        if (*c.name) {
+            ASSERT_TRUE(TypeIntoCell(grid, row, QStringLiteral("User_Name"), QString::fromUtf8(c.name)));
+        }
+        QLineEdit *editor = TypeWithoutLeaving(grid, row, QStringLiteral("Password"), QStringLiteral("wangwu2026"));
+        ASSERT_NE(editor, nullptr);
+        pressCtrl(editor, Qt::Key_S);
+        EXPECT_EQ(dialogs().texts(), QStringList{QString::fromUtf8(c.refusal)});
 
-    dialogs().clear();
-    pressCtrl(editor, Qt::Key_S);
-    EXPECT_EQ(dialogs().texts(), QStringList{Saved});
-    EXPECT_TRUE(PasswordHash::verify(QStringLiteral("lisi2026"),
-                                     scalar(QStringLiteral("select Password from UserList where User_Name='李四'")).toString()));
+        dialogs().clear();
+        ASSERT_TRUE(TypeIntoCell(grid, row, QStringLiteral("User_Name"), QStringLiteral("王五")));
+        pressCtrl(grid->tableView(), Qt::Key_S);
+        EXPECT_EQ(dialogs().texts(), QStringList{Saved});
+        EXPECT_TRUE(PasswordHash::verify(QStringLiteral("wangwu2026"),
+                                         scalar(QStringLiteral("select Password from UserList where User_Name='王五'")).toString()));
+        startAgain();
+    }
 }
 
 // A password typed into 用户管理's cell is a change before it is left: 返回 asks about it, and

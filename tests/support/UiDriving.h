@@ -149,6 +149,15 @@ inline void EnterIntoCell(GridView *grid, int row, const QString &field, const Q
     QCoreApplication::processEvents();
 }
 
+// A key pressed as a person presses it: it reaches the widget that has the focus, or the active
+// window when nothing has it.
+inline void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
 // The message of the error a step raises, empty when it raises none.
 inline QString ErrorOf(const std::function<void()> &step)
 {
