@@ -6,14 +6,12 @@
 #include "frame/PosApplication.h"
 #include "frame/Public.h"
 #include "platform/AppException.h"
-#include "platform/NumberBox.h"
 #include "platform/WindowAction.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -77,10 +75,9 @@ QWidget *TOptionFrm::page(const QList<const char *> &fields, bool withPort)
         layout->addWidget(box);
         m_checks.append(box);
         if (withPort && field == QStringLiteral("Is_SupportDisplay")) {
-            speDisplayCOM = new QSpinBox(widget);
+            speDisplayCOM = new WholeNumberBox(QStringLiteral("端口"), widget);
             speDisplayCOM->setRange(1, 8);
             speDisplayCOM->setEnabled(false);
-            NumberBox::KeepShown(speDisplayCOM);
             connect(speDisplayCOM, &QSpinBox::valueChanged, this, [this](int port) { setField(DisplayCom, port); });
             auto *port = new QHBoxLayout;
             port->addSpacing(20);
@@ -136,7 +133,7 @@ void TOptionFrm::atSaveExecute()
 {
     if (!qryOption)
         return;
-    NumberBox::Require(speDisplayCOM, QStringLiteral("端口"));
+    setField(DisplayCom, speDisplayCOM->value());
     try {
         CommonDm->ADOCnt.runInTransaction([this] { DataManage->SaveDataSet(QStringLiteral("Options"), *qryOption); });
     } catch (const std::exception &) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/NumberBox.h"
 #include "platform/Recordset.h"
 
 #include <QDialog>
 
 class QAction;
 class QCheckBox;
-class QSpinBox;
 class QTabWidget;
 
 // "系统参数": the one row of Options. After a save the program's options are read again, so
@@ -27,7 +27,7 @@ public:
 
     RecordsetPtr qryOption;
     QTabWidget *pgcOption = nullptr;
-    QSpinBox *speDisplayCOM = nullptr;
+    WholeNumberBox *speDisplayCOM = nullptr;
     QAction *atSave = nullptr;
     QAction *atClose = nullptr;
 

@@ -7,11 +7,9 @@
 #include "platform/AppException.h"
 #include "platform/Money.h"
 #include "platform/NameBox.h"
-#include "platform/NumberBox.h"
 #include "platform/SqlLiteral.h"
 #include "platform/WindowAction.h"
 
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,13 +37,13 @@ TChangePriceFrm::TChangePriceFrm(QWidget *owner)
     dedtMaterialName = addText(QStringLiteral("商品名称："));
     dedtColor = addText(QStringLiteral("颜色："), &lblColor);
     dedtSpec = addText(QStringLiteral("规格："), &lblSpec);
-    dceQty = addNumber(QStringLiteral("库存数量："), 5);
-    dcePastPrice = addNumber(QStringLiteral("原价格："), 5);
-    dcePastAmount = addNumber(QStringLiteral("原金额："), 2);
-    ceNewPrice = addNumber(QStringLiteral("现价格："), 5, true);
-    ceNewAmount = addNumber(QStringLiteral("现金额："), 2);
-    ceDifAmount = addNumber(QStringLiteral("差额："), 2);
-    NumberBox::KeepShown(ceNewPrice);
+    dceQty = addNumber(new QDoubleSpinBox(this), QStringLiteral("库存数量："), 5);
+    dcePastPrice = addNumber(new QDoubleSpinBox(this), QStringLiteral("原价格："), 5);
+    dcePastAmount = addNumber(new QDoubleSpinBox(this), QStringLiteral("原金额："), 2);
+    ceNewPrice = new NumberBox(QStringLiteral("现价格"), this);
+    addNumber(ceNewPrice, QStringLiteral("现价格："), 5, true);
+    ceNewAmount = addNumber(new QDoubleSpinBox(this), QStringLiteral("现金额："), 2);
+    ceDifAmount = addNumber(new QDoubleSpinBox(this), QStringLiteral("差额："), 2);
     connect(ceNewPrice, &QDoubleSpinBox::valueChanged, this, &TChangePriceFrm::ceNewPricePropertiesEditValueChanged);
 
     auto *buttons = new QHBoxLayout;
@@ -76,10 +74,9 @@ QLineEdit *TChangePriceFrm::addText(const QString &label, QLabel **labelWidget)
     return editor;
 }
 
-QDoubleSpinBox *TChangePriceFrm::addNumber(const QString &label, int decimals, bool editable)
+QDoubleSpinBox *TChangePriceFrm::addNumber(QDoubleSpinBox *editor, const QString &label, int decimals, bool editable)
 {
     const int row = m_fields->rowCount();
-    auto *editor = new QDoubleSpinBox(this);
     editor->setDecimals(decimals);
     editor->setRange(editable ? -MaxPrice : -MaxNumber, editable ? MaxPrice : MaxNumber);
     editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -137,7 +134,6 @@ void TChangePriceFrm::atChangeExecute()
 {
     if (!qryStore || qryStore->isEmpty())
         return;
-    NumberBox::Require(ceNewPrice, QStringLiteral("现价格"));
     const double newPrice = ceNewPrice->value();
     if (newPrice < 0)
         throw AppException(QStringLiteral("价格不能小于零！"));

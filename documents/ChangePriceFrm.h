@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/NumberBox.h"
 #include "platform/Recordset.h"
 
 #include <QDialog>
 
 class QAction;
-class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -36,7 +36,7 @@ public:
     QDoubleSpinBox *dceQty = nullptr;
     QDoubleSpinBox *dcePastPrice = nullptr;
     QDoubleSpinBox *dcePastAmount = nullptr;
-    QDoubleSpinBox *ceNewPrice = nullptr;
+    NumberBox *ceNewPrice = nullptr;
     QDoubleSpinBox *ceNewAmount = nullptr;
     QDoubleSpinBox *ceDifAmount = nullptr;
     TPendingStockLabel *lblPending = nullptr;   // the amounts follow a price still being booked again
@@ -49,7 +49,8 @@ protected:
 
 private:
     QLineEdit *addText(const QString &label, QLabel **labelWidget = nullptr);
-    QDoubleSpinBox *addNumber(const QString &label, int decimals, bool editable = false);
+    // Lays out `editor` beside `label`; only an editable one takes the focus.
+    QDoubleSpinBox *addNumber(QDoubleSpinBox *editor, const QString &label, int decimals, bool editable = false);
     void ceNewPricePropertiesEditValueChanged();
     void runChangePrice();
 

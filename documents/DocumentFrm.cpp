@@ -10,6 +10,7 @@
 #include "frame/Report.h"
 #include "masterdata/MaterialFrm.h"
 #include "platform/AppException.h"
+#include "platform/DateBox.h"
 #include "platform/GridView.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
@@ -23,8 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -297,38 +296,33 @@ QLineEdit *TDocumentFrm::addTextEditor(QGridLayout *grid, int row, int column, c
     return editor;
 }
 
-QDateEdit *TDocumentFrm::addDateEditor(QGridLayout *grid, int row, int column, const QString &label,
-                                       const QString &field)
+DateBox *TDocumentFrm::addDateEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                     const QString &field, DateBox::Empty empty)
 {
-    auto *editor = new QDateEdit(this);
-    editor->setCalendarPopup(true);
+    auto *editor = new DateBox(label.chopped(1), this, empty);
     editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    editor->setSpecialValueText(QStringLiteral(" "));    // the smallest date stands for no date
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(editor, row, column + 1);
-    connect(editor, &QDateEdit::dateChanged, this, [this, field](const QDate &date) { setHeaderValue(field, date); });
+    connect(editor, &DateBox::valueChanged, this,
+            [this, field](const QDate &date) { setHeaderValue(field, DateBox::FieldValue(date)); });
     m_headerEditors.push_back({editor,
-                               [this, editor, field] {
-                                   const QVariant value = headerValue(field);
-                                   editor->setDate(value.isNull() ? editor->minimumDate() : value.toDate());
-                               },
+                               [this, editor, field] { editor->setValue(headerValue(field).toDate()); },
                                [editor](bool readOnly) {
                                    editor->setReadOnly(readOnly);
                                    showReadOnly(editor, readOnly);
-                               }});
+                               },
+                               [editor] { editor->value(); }});
     return editor;
 }
 
-QDoubleSpinBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int column, const QString &label,
-                                              const QString &field, int decimals, const QString &suffix)
+NumberBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int column, const QString &label,
+                                         const QString &field, int decimals, const QString &suffix)
 {
-    auto *editor = new QDoubleSpinBox(this);
+    auto *editor = new NumberBox(label.chopped(1), this);
     editor->setDecimals(decimals);
     editor->setRange(-1e9, 1e9);
     editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
     editor->setSpecialValueText(QStringLiteral(" "));    // the smallest value stands for no value
-    NumberBox::KeepShown(editor);
-    m_numberEditors.push_back({editor, label.chopped(1)});
     grid->addWidget(new QLabel(label, this), row, column);
     auto *box = new QHBoxLayout;
     box->addWidget(editor);
@@ -343,7 +337,8 @@ QDoubleSpinBox *TDocumentFrm::addNumberEditor(QGridLayout *grid, int row, int co
                                [editor](bool readOnly) {
                                    editor->setReadOnly(readOnly);
                                    showReadOnly(editor, readOnly);
-                               }});
+                               },
+                               [editor] { editor->value(); }});
     return editor;
 }
 
@@ -754,8 +749,9 @@ void TDocumentFrm::SaveChecks()
 {
     m_keptLine = 0;
     storeTypedCell();
-    for (const auto &[editor, name] : m_numberEditors)
-        NumberBox::Require(editor, name);
+    for (const HeaderEditor &editor : m_headerEditors)
+        if (editor.read)
+            editor.read();
     qryMaster->post();
     CheckHeader(*qryMaster);
     qryDetail->post();

@@ -3,22 +3,21 @@
 #include "frame/SaveStep.h"
 #include "masterdata/MaterialPickerHost.h"
 #include "frame/MdiChild.h"
+#include "platform/DateBox.h"
 #include "platform/LookupCombo.h"
+#include "platform/NumberBox.h"
 #include "platform/Recordset.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 class GridView;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
 class QGridLayout;
 class QLineEdit;
 class QMenu;
@@ -82,7 +81,7 @@ public:
     QMenu *pmPrint = nullptr;
 
     QLineEdit *dedtOrderNo = nullptr;
-    QDateEdit *ddeOrderDate = nullptr;
+    DateBox *ddeOrderDate = nullptr;
     QComboBox *cmbOperator = nullptr;
     QLineEdit *ddeRemark = nullptr;
     GridView *cgdSingle = nullptr;
@@ -149,13 +148,14 @@ protected:
     virtual void PrintBill(const QString &styleFile, bool output);
 
     // Header editors bound to a column of qryMaster; edits go into the header row at once. A
-    // number editor that shows no value refuses the save and the hang, named by its label.
+    // date or number box is named by its label: showing no value, it refuses the save and the
+    // hang by that name (a date box that may be empty stores no date).
     QLineEdit *addTextEditor(QGridLayout *grid, int row, int column, const QString &label,
                              const QString &field, bool upperCase = false);
-    QDateEdit *addDateEditor(QGridLayout *grid, int row, int column, const QString &label,
-                             const QString &field);
-    QDoubleSpinBox *addNumberEditor(QGridLayout *grid, int row, int column, const QString &label,
-                                    const QString &field, int decimals, const QString &suffix);
+    DateBox *addDateEditor(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
+                           DateBox::Empty empty = DateBox::Empty::Refused);
+    NumberBox *addNumberEditor(QGridLayout *grid, int row, int column, const QString &label,
+                               const QString &field, int decimals, const QString &suffix);
     QComboBox *addOperatorEditor(QGridLayout *grid, int row, int column, const QString &label);
     // A look-up on `list` by `keyField`, showing `codeField`; `nameEditor` shows `nameField`.
     LookupCombo *addLookupEditor(QGridLayout *grid, int row, int column, const QString &label,
@@ -184,6 +184,7 @@ private:
         QWidget *widget;
         std::function<void()> refresh;
         std::function<void(bool)> setReadOnly;
+        std::function<void()> read = {};    // a box's value read by the save, so that it refuses
     };
 
     void attachRecordsets();
@@ -208,8 +209,6 @@ private:
     void indexMaterial(int row);
 
     std::vector<HeaderEditor> m_headerEditors;
-    // The number editors with the names their refusals give them.
-    std::vector<std::pair<QDoubleSpinBox *, QString>> m_numberEditors;
     QToolBar *m_toolBar = nullptr;
     bool m_refreshingHeader = false;
     Recordset::Bookmark m_keptLine = 0;

@@ -8,7 +8,7 @@ class TOrderFrm : public TDocumentFrm
 {
     Q_OBJECT
 public:
-    QDoubleSpinBox *dceDiscount = nullptr;
+    NumberBox *dceDiscount = nullptr;
 
 protected:
     // `codeType` draws the number, `orderType` names the order, `partnerMessage` refuses a

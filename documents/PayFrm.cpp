@@ -10,14 +10,11 @@
 #include "platform/AppException.h"
 #include "platform/GuidText.h"
 #include "platform/KeyPreview.h"
-#include "platform/NumberBox.h"
 #include "platform/WindowAction.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,13 +67,10 @@ void TPayFrm::buildWindow()
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
     ddePayNo->setPalette(grey);
 
-    ddePayDate = new QDateEdit(pnlEditor);
-    ddePayDate->setCalendarPopup(true);
+    ddePayDate = new DateBox(m_kind.dateName, pnlEditor);
     ddePayDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    ddePayDate->setSpecialValueText(QStringLiteral(" "));    // the smallest date stands for no date
-    connect(ddePayDate, &QDateEdit::dateChanged, this, [this](const QDate &date) {
-        setPayValue(QStringLiteral("Pay_Date"), date == ddePayDate->minimumDate() ? QVariant() : QVariant(date));
-    });
+    connect(ddePayDate, &DateBox::valueChanged, this,
+            [this](const QDate &date) { setPayValue(QStringLiteral("Pay_Date"), DateBox::FieldValue(date)); });
 
     dlcbCustomerNo = new LookupCombo(QStringLiteral("Customer_ID"), QStringLiteral("Customer_No"),
                                      QStringLiteral("Customer_Name"),
@@ -86,12 +80,11 @@ void TPayFrm::buildWindow()
     connect(dlcbCustomerNo, &QComboBox::activated, this,
             [this](int index) { setPayValue(QStringLiteral("Customer_ID"), dlcbCustomerNo->itemData(index)); });
 
-    ddeAmount = new QDoubleSpinBox(pnlEditor);
+    ddeAmount = new NumberBox(QStringLiteral("金额"), pnlEditor);
     ddeAmount->setDecimals(2);
     ddeAmount->setRange(-1e9, 1e9);
     ddeAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ddeAmount->setPrefix(QStringLiteral("￥"));
-    NumberBox::KeepShown(ddeAmount);
     connect(ddeAmount, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { setPayValue(QStringLiteral("Amount"), value); });
 
@@ -166,8 +159,7 @@ void TPayFrm::refreshEditors()
     const bool hasRow = qrySingle && !qrySingle->isEmpty() && qrySingle->recNo() >= 0;
     auto value = [&](const char *field) { return hasRow ? qrySingle->value(QLatin1String(field)) : QVariant(); };
     ddePayNo->setText(value("Pay_No").toString());
-    const QVariant date = value("Pay_Date");
-    ddePayDate->setDate(date.isNull() ? ddePayDate->minimumDate() : date.toDate());
+    ddePayDate->setValue(value("Pay_Date").toDate());
     dlcbCustomerNo->showKey(value("Customer_ID"));
     ddeAmount->setValue(Money::Shown(value("Amount").toDouble()));
     ddeRemark->setText(value("Remark").toString());
@@ -232,7 +224,9 @@ void TPayFrm::atSaveExecute()
 {
     if (!qrySingle || qrySingle->isEmpty() || !atSave->isEnabled() || m_saveStep.Resolve())
         return;
-    NumberBox::Require(ddeAmount, QStringLiteral("金额"));
+    // What the boxes show is what is saved; a box that shows nothing refuses.
+    setPayValue(QStringLiteral("Pay_Date"), ddePayDate->value());
+    setPayValue(QStringLiteral("Amount"), ddeAmount->value());
     if (qrySingle->state() != Recordset::State::Browse)
         qrySingle->post();
     CheckPayment();
@@ -249,7 +243,7 @@ void TPayFrm::CheckPayment()
         if (pays.isNull(QStringLiteral("Customer_ID")) || pays.text(QStringLiteral("Customer_ID")).isEmpty())
             refusal = m_kind.partnerMissing;
         else if (pays.isNull(QStringLiteral("Pay_Date")))
-            refusal = m_kind.dateMissing;
+            refusal = ddePayDate->refusal();
         else if (Money::Compare(pays.number(QStringLiteral("Amount")), 0) == 0)
             refusal = QStringLiteral("金额不能等于零！");
         if (!refusal.isEmpty())

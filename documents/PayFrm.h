@@ -2,12 +2,12 @@
 
 #include "frame/MdiChild.h"
 #include "frame/SaveStep.h"
+#include "platform/DateBox.h"
 #include "platform/LookupCombo.h"
+#include "platform/NumberBox.h"
 #include "platform/Recordset.h"
 
 class QAction;
-class QDateEdit;
-class QDoubleSpinBox;
 class QLineEdit;
 
 // A small window that writes one payment at a time into table Pay: money received from a
@@ -23,7 +23,7 @@ public:
         QString partnerLabel;
         QString partnerSql;         // the partner list
         QString partnerMissing;
-        QString dateMissing;
+        QString dateName;           // names the date in its refusal
     };
 
     // Opens the payments of a condition; an empty condition does nothing.
@@ -41,10 +41,10 @@ public:
 
     QWidget *pnlEditor = nullptr;
     QLineEdit *ddePayNo = nullptr;
-    QDateEdit *ddePayDate = nullptr;
+    DateBox *ddePayDate = nullptr;
     LookupCombo *dlcbCustomerNo = nullptr;
     QLineEdit *dlcbCustomerName = nullptr;
-    QDoubleSpinBox *ddeAmount = nullptr;
+    NumberBox *ddeAmount = nullptr;
     QLineEdit *ddeRemark = nullptr;
 
 protected:

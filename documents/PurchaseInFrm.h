@@ -10,7 +10,7 @@ public:
     explicit TPurchaseInFrm(QWidget *parent = nullptr);
     ~TPurchaseInFrm() override;
 
-    QDoubleSpinBox *dceDiscount = nullptr;
+    NumberBox *dceDiscount = nullptr;
     QLineEdit *ddeOriginal_No = nullptr;
     QCheckBox *dcbCash = nullptr;
 

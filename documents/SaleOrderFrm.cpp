@@ -6,7 +6,6 @@
 #include "platform/SqlLiteral.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLineEdit>
 
@@ -28,7 +27,8 @@ TSaleOrderFrm::~TSaleOrderFrm()
 void TSaleOrderFrm::buildHeader(QGridLayout *header)
 {
     buildOrderHeader(header, QStringLiteral("客户："), 3);
-    ddeDeliveryDate = addDateEditor(header, 1, 2, QStringLiteral("交期："), QStringLiteral("Delivery_Date"));
+    ddeDeliveryDate = addDateEditor(header, 1, 2, QStringLiteral("交期："), QStringLiteral("Delivery_Date"),
+                                    DateBox::Empty::Allowed);
     ddeDeliveryPlace = addTextEditor(header, 1, 4, QStringLiteral("交地："), QStringLiteral("Delivery_Place"));
     dcmbWholesale_Type = addListEditor(header, 2, 0, QStringLiteral("批发类别："), QStringLiteral("Wholesale_Type"));
     WholesaleLevel::SetUpBox(this, header, dcmbWholesale_Type, [this] { dcmbWholesale_TypePropertiesEditValueChanged(); });

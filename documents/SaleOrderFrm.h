@@ -2,8 +2,6 @@
 
 #include "documents/OrderFrm.h"
 
-class QDateEdit;
-
 // "批发订单": what is to be sold to a customer, priced by the order's wholesale level.
 class TSaleOrderFrm : public TOrderFrm
 {
@@ -12,7 +10,7 @@ public:
     explicit TSaleOrderFrm(QWidget *parent = nullptr);
     ~TSaleOrderFrm() override;
 
-    QDateEdit *ddeDeliveryDate = nullptr;
+    DateBox *ddeDeliveryDate = nullptr;      // may be empty
     QLineEdit *ddeDeliveryPlace = nullptr;
     QComboBox *dcmbWholesale_Type = nullptr;
 

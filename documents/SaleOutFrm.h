@@ -14,7 +14,7 @@ public:
     ~TSaleOutFrm() override;
 
 
-    QDoubleSpinBox *dceDiscount = nullptr;
+    NumberBox *dceDiscount = nullptr;
     QComboBox *dcmbWholesale_Type = nullptr;
     QCheckBox *dcbCash = nullptr;
 

@@ -1,11 +1,7 @@
 #include "masterdata/InitAmountFrm.h"
 
-#include "platform/NumberBox.h"
-
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,14 +12,12 @@ TInitAmountFrm::TInitAmountFrm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("初始结欠金额"));
 
-    ceInitAmount = new QDoubleSpinBox;
+    ceInitAmount = new NumberBox(QStringLiteral("初始结欠金额"));
     ceInitAmount->setDecimals(2);
     ceInitAmount->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     ceInitAmount->setValue(0.0);
     ceInitAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ceInitAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    ceInitAmount->installEventFilter(this);
-    NumberBox::KeepShown(ceInitAmount);
 
     atYes = new QAction(QStringLiteral("确定(Y)"), this);
     atYes->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
@@ -31,9 +25,9 @@ TInitAmountFrm::TInitAmountFrm(QWidget *parent) : QDialog(parent)
     atNo->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     addAction(atYes);
     addAction(atNo);
+    // The caller reads the amount; an empty box refuses here and the dialog stays.
     connect(atYes, &QAction::triggered, this, [this] {
-        NumberBox::Require(ceInitAmount, QStringLiteral("初始结欠金额"));
-        ceInitAmount->interpretText();
+        ceInitAmount->value();
         accept();
     });
     connect(atNo, &QAction::triggered, this, &QDialog::reject);
@@ -58,16 +52,4 @@ TInitAmountFrm::TInitAmountFrm(QWidget *parent) : QDialog(parent)
     layout->addWidget(ceInitAmount);
     layout->addLayout(buttons);
     layout->addWidget(note);
-}
-
-bool TInitAmountFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ceInitAmount && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            atYes->trigger();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/NumberBox.h"
+
 #include <QDialog>
 
 class QAction;
-class QDoubleSpinBox;
 
 // "初始结欠金额": asks for a partner's opening balance; the caller reads ceInitAmount.
 class TInitAmountFrm : public QDialog
@@ -12,10 +13,7 @@ class TInitAmountFrm : public QDialog
 public:
     explicit TInitAmountFrm(QWidget *parent = nullptr);
 
-    QDoubleSpinBox *ceInitAmount = nullptr;
+    NumberBox *ceInitAmount = nullptr;
     QAction *atYes = nullptr;
     QAction *atNo = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

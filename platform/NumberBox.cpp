@@ -4,43 +4,19 @@
 #include "platform/KeyPreview.h"
 
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QSpinBox>
 
 #include <algorithm>
 
-namespace NumberBox {
+namespace ShownNumber {
 
 namespace {
 
-// The box's own handling of these would put its last value back into the text.
-class KeepShownFilter : public QObject
+bool showsValue(const QAbstractSpinBox *box)
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A box being destroyed is no spin box any more when it gives up the focus.
-        auto *box = qobject_cast<QAbstractSpinBox *>(watched);
-        if (!box || ShowsValue(box))
-            return false;
-        if (event->type() == QEvent::FocusOut) {
-            if (auto *line = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
-                QCoreApplication::sendEvent(line, event);
-            box->update();
-            return true;
-        }
-        if (IsEnterKey(event)) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-};
+    return box->hasAcceptableInput();
+}
 
 // The text between the prefix and the suffix.
 QString shownNumber(const QAbstractSpinBox *box)
@@ -67,19 +43,26 @@ QString rangeText(const QAbstractSpinBox *box)
 
 } // namespace
 
-void KeepShown(QAbstractSpinBox *box)
+bool KeepText(QAbstractSpinBox *box, QEvent *event)
 {
-    box->installEventFilter(new KeepShownFilter(box));
-}
-
-bool ShowsValue(const QAbstractSpinBox *box)
-{
-    return box->hasAcceptableInput();
+    if (showsValue(box))
+        return false;
+    if (event->type() == QEvent::FocusOut) {
+        if (auto *line = box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
+            QCoreApplication::sendEvent(line, event);
+        box->update();
+        return true;
+    }
+    if (IsEnterKey(event)) {
+        event->ignore();
+        return true;
+    }
+    return false;
 }
 
 void Require(QAbstractSpinBox *box, const QString &name)
 {
-    if (ShowsValue(box))
+    if (showsValue(box))
         return;
     box->setFocus();
     const QString number = shownNumber(box);
@@ -90,4 +73,4 @@ void Require(QAbstractSpinBox *box, const QString &name)
     throw AppException(name + QStringLiteral("必须在") + range + QStringLiteral("之间！"));
 }
 
-} // namespace NumberBox
+} // namespace ShownNumber

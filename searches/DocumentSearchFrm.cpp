@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -29,23 +28,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
 const QString DeleteQuestion = QStringLiteral("真的要删除此单据吗？");
 const QString ConfirmCaption = QStringLiteral("确认");
-// An empty date editor stands at this date and shows no text.
-const QDate EmptyDate(1900, 1, 1);
-
-QDateEdit *makeDateEditor(QWidget *parent)
-{
-    auto *editor = new QDateEdit(parent);
-    editor->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    editor->setCalendarPopup(true);
-    editor->setMinimumDate(EmptyDate);
-    editor->setSpecialValueText(QStringLiteral(" "));
-    return editor;
-}
 
 } // namespace
 
@@ -56,35 +45,29 @@ TDocumentSearchFrm::TDocumentSearchFrm(const SearchKind &kind, QWidget *parent)
     setWindowTitle(kind.caption);
 }
 
-QDate TDocumentSearchFrm::EditorDate(const QDateEdit *editor)
+std::pair<DateBox *, DateBox *> TDocumentSearchFrm::MakeDateRange(QWidget *parent)
 {
-    return editor->date() == editor->minimumDate() ? QDate() : editor->date();
+    auto *from = new DateBox(QStringLiteral("起始日期"), parent);
+    from->setRefusal(QStringLiteral("起始日期不允许为空!"));
+    auto *to = new DateBox(QStringLiteral("结束日期"), parent);
+    to->setRefusal(QStringLiteral("结束日期不允许为空!"));
+    return {from, to};
 }
 
-std::pair<QDate, QDate> TDocumentSearchFrm::CheckedDateRange(const QDateEdit *fromEditor, const QDateEdit *toEditor)
+std::pair<QDate, QDate> TDocumentSearchFrm::CheckedDateRange(DateBox *fromBox, DateBox *toBox)
 {
-    const QDate from = EditorDate(fromEditor);
-    const QDate to = EditorDate(toEditor);
-    if (from.isNull())
-        throw AppException(QStringLiteral("起始日期不允许为空!"));
-    if (to.isNull())
-        throw AppException(QStringLiteral("结束日期不允许为空!"));
+    const QDate from = fromBox->value();
+    const QDate to = toBox->value();
     if (from > to)
         throw AppException(QStringLiteral("起始日期不能大于结束日期!"));
     return {from, to};
 }
 
-QString TDocumentSearchFrm::DateRangeCondition(const QString &field, const QDateEdit *fromEditor,
-                                               const QDateEdit *toEditor)
+QString TDocumentSearchFrm::DateRangeCondition(const QString &field, DateBox *fromBox, DateBox *toBox)
 {
-    const auto [from, to] = CheckedDateRange(fromEditor, toEditor);
+    const auto [from, to] = CheckedDateRange(fromBox, toBox);
     return field + QStringLiteral(">=") + Sql::quoted(Sql::dateText(from)) + QStringLiteral(" and ") + field
         + QStringLiteral("<=") + Sql::quoted(Sql::dateText(to));
-}
-
-void TDocumentSearchFrm::ClearDateEditor(QDateEdit *editor)
-{
-    editor->setDate(editor->minimumDate());
 }
 
 // ---------------------------------------------------------------- Window
@@ -117,8 +100,7 @@ void TDocumentSearchFrm::buildWindow()
     auto *layout = new QVBoxLayout(this);
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    deFromDate = makeDateEditor(toolBar);
-    deToDate = makeDateEditor(toolBar);
+    std::tie(deFromDate, deToDate) = MakeDateRange(toolBar);
     toolBar->addWidget(new QLabel(QStringLiteral("从"), toolBar));
     toolBar->addWidget(deFromDate);
     toolBar->addWidget(new QLabel(QStringLiteral("到"), toolBar));

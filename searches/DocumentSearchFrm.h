@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frame/MdiChild.h"
+#include "platform/DateBox.h"
 #include "platform/Query.h"
 
 #include <QMetaObject>
@@ -12,8 +13,6 @@
 class GridView;
 class QAction;
 class QComboBox;
-class QDate;
-class QDateEdit;
 class QMenu;
 class QTabWidget;
 class TDocumentFrm;
@@ -71,8 +70,8 @@ public:
     Query qrySingle;
     Query qryTranslate;
 
-    QDateEdit *deFromDate = nullptr;
-    QDateEdit *deToDate = nullptr;
+    DateBox *deFromDate = nullptr;
+    DateBox *deToDate = nullptr;
     QTabWidget *pcView = nullptr;
     QWidget *tsMasterDtl = nullptr;
     QWidget *tsSingle = nullptr;
@@ -92,13 +91,13 @@ public:
     QAction *atDesignReport = nullptr;
     QMenu *pmPrint = nullptr;
 
-    // The date of an editor, null while it is empty.
-    static QDate EditorDate(const QDateEdit *editor);
-    static void ClearDateEditor(QDateEdit *editor);
-    // The range of the two date editors; an empty or reversed range raises its message.
-    static std::pair<QDate, QDate> CheckedDateRange(const QDateEdit *fromEditor, const QDateEdit *toEditor);
+    // The "从" and "到" boxes of a search, empty at first; emptied, they refuse with the searches'
+    // own texts.
+    static std::pair<DateBox *, DateBox *> MakeDateRange(QWidget *parent);
+    // The range of the two date boxes; an empty or reversed range raises its message.
+    static std::pair<QDate, QDate> CheckedDateRange(DateBox *fromBox, DateBox *toBox);
     // "field>='from' and field<='to'" of a checked range.
-    static QString DateRangeCondition(const QString &field, const QDateEdit *fromEditor, const QDateEdit *toEditor);
+    static QString DateRangeCondition(const QString &field, DateBox *fromBox, DateBox *toBox);
 
 protected:
     TDocumentSearchFrm(const SearchKind &kind, QWidget *parent);

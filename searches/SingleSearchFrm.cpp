@@ -15,24 +15,15 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
-
-QDateEdit *makeDateEditor(QWidget *parent)
-{
-    auto *editor = new QDateEdit(parent);
-    editor->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    editor->setCalendarPopup(true);
-    editor->setMinimumDate(QDate(1900, 1, 1));     // an empty editor stands here and shows no text
-    editor->setSpecialValueText(QStringLiteral(" "));
-    return editor;
-}
 
 } // namespace
 
@@ -62,8 +53,7 @@ void TSingleSearchFrm::buildWindow()
     auto *layout = new QVBoxLayout(this);
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    deFromDate = makeDateEditor(toolBar);
-    deToDate = makeDateEditor(toolBar);
+    std::tie(deFromDate, deToDate) = TDocumentSearchFrm::MakeDateRange(toolBar);
     toolBar->addWidget(new QLabel(QStringLiteral("从"), toolBar));
     toolBar->addWidget(deFromDate);
     toolBar->addWidget(new QLabel(QStringLiteral("到"), toolBar));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MdiChild.h"
+#include "platform/DateBox.h"
 #include "platform/GridView.h"
 #include "platform/Query.h"
 
@@ -8,7 +9,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 
 // A search that shows the rows of one view in one read-only grid, by a date range or by a
 // condition of the condition dialog, and exports or prints that grid. Payment searches also
@@ -50,8 +50,8 @@ public:
     Query qrySingle;
     Query qryTranslate;
 
-    QDateEdit *deFromDate = nullptr;
-    QDateEdit *deToDate = nullptr;
+    DateBox *deFromDate = nullptr;
+    DateBox *deToDate = nullptr;
     GridView *cgdSingle = nullptr;
     QComboBox *cmbGroup = nullptr;      // the group-by box; null when hidden
 

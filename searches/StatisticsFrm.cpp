@@ -11,30 +11,18 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace {
 
 const QString ConnectionFailed = QStringLiteral("连接服务器失败，请检查服务器是否已启动！");
-
-// An editor that can be emptied: its minimum date shows no text.
-QDateEdit *makeDateEditor(QWidget *parent)
-{
-    auto *editor = new QDateEdit(parent);
-    editor->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    editor->setCalendarPopup(true);
-    editor->setMinimumDate(QDate(1900, 1, 1));
-    editor->setSpecialValueText(QStringLiteral(" "));
-    editor->setDate(QDate::currentDate());
-    return editor;
-}
 
 QAction *actionWithoutHandler(QWidget *window, const QString &caption, const QString &shortcut)
 {
@@ -73,8 +61,9 @@ void TStatisticsFrm::buildWindow()
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    deFromDate = makeDateEditor(this);
-    deToDate = makeDateEditor(this);
+    std::tie(deFromDate, deToDate) = TDocumentSearchFrm::MakeDateRange(this);
+    deFromDate->setDate(QDate::currentDate());
+    deToDate->setDate(QDate::currentDate());
     top->addWidget(new QLabel(QStringLiteral("从"), this));
     top->addWidget(deFromDate);
     top->addWidget(new QLabel(QStringLiteral("到"), this));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/MdiChild.h"
+#include "platform/DateBox.h"
 #include "platform/Recordset.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 class GridView;
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QRadioButton;
 class TPendingStockLabel;
 
@@ -58,8 +58,8 @@ public:
 
     RecordsetPtr adospSingle;
     GridView *cgdSingle = nullptr;
-    QDateEdit *deFromDate = nullptr;
-    QDateEdit *deToDate = nullptr;
+    DateBox *deFromDate = nullptr;
+    DateBox *deToDate = nullptr;
     QRadioButton *rbCurrent = nullptr;      // warehouse choice only
     QRadioButton *rbAll = nullptr;
     QComboBox *cmbGroup = nullptr;          // with group sums only

@@ -1,9 +1,8 @@
 #include "AdminFixture.h"
-#include "support/NumberBoxDriving.h"
+#include "support/BoxDriving.h"
 
 #include "admin/OptionFrm.h"
 
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -17,9 +16,9 @@ protected:
 
 } // namespace
 
-// The display's port typed and then erased, or typed as 0, is no port: 保存 refuses it by name,
-// the stored port stays the program's, and the box keeps what it shows to be put right; the
-// port typed in then is saved.
+// The display's port typed and then erased, or typed as 0, is no port: 保存, after the box was
+// left, refuses it by name, the stored port stays the program's, and the box keeps what it
+// shows, with the focus, to be put right; the port typed in then is saved.
 TEST_F(ErasedPortTest, AnErasedOrImpossiblePortIsRefusedAndTheStoredOneStays)
 {
     struct Case
@@ -32,7 +31,6 @@ TEST_F(ErasedPortTest, AnErasedOrImpossiblePortIsRefusedAndTheStoredOneStays)
         {"erased", "", QStringLiteral("端口不允许为空！")},
         {"port 0", "0", QStringLiteral("端口必须在1与8之间！")},
     };
-    MessagesTakeTheFocus(dialogs());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("update Options set Display_COM=1"));
@@ -42,19 +40,20 @@ TEST_F(ErasedPortTest, AnErasedOrImpossiblePortIsRefusedAndTheStoredOneStays)
         BringToFront(&frm);
         QTabBar *pages = frm.pgcOption->tabBar();
         QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
-        QSpinBox *port = frm.speDisplayCOM;
+        WholeNumberBox *port = frm.speDisplayCOM;
 
         TypeThenErase(port, QStringLiteral("5"));
         QTest::keyClicks(port, QString::fromLatin1(c.typed));
-        QTest::keyClick(port, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(port, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), port);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(dialogs().texts(), QStringList{c.refusal});
         EXPECT_EQ(storedPort(), 1);
         EXPECT_EQ(PublicObj->DisplayCOM, 1);
         EXPECT_TRUE(frm.isVisible());
         EXPECT_EQ(port->cleanText(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(frm.focusWidget(), port);
+        EXPECT_EQ(QApplication::focusWidget(), port);
 
-        BringToFront(&frm);
         QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(port, QStringLiteral("3"));
         QTest::keyClick(port, Qt::Key_S, Qt::ControlModifier);

@@ -284,22 +284,10 @@ TEST_F(CashSearchTest, CashSearchListsTheEntriesOfTheRange)
 
     ASSERT_EQ(browse(w, Day1, Day2), "");
     EXPECT_EQ(w->qrySingle.rs().recordCount(), 6);
-    const struct
-    {
-        QDate from;
-        QDate to;
-        const char *error;
-    } refusals[] = {
-        {QDate(), Day1, "起始日期不允许为空!"},
-        {Day1, QDate(), "结束日期不允许为空!"},
-        {Day2, Day1, "起始日期不能大于结束日期!"},
-    };
-    for (const auto &r : refusals) {
-        w->deFromDate->setDate(r.from.isNull() ? w->deFromDate->minimumDate() : r.from);
-        w->deToDate->setDate(r.to.isNull() ? w->deToDate->minimumDate() : r.to);
-        EXPECT_EQ(ErrorOf([w] { w->atBrowse->trigger(); }), r.error);
-        EXPECT_EQ(w->qrySingle.rs().recordCount(), 6);
-    }
+    w->deFromDate->setDate(Day2);
+    w->deToDate->setDate(Day1);
+    EXPECT_EQ(ErrorOf([w] { w->atBrowse->trigger(); }), "起始日期不能大于结束日期!");
+    EXPECT_EQ(w->qrySingle.rs().recordCount(), 6);
 }
 
 // The condition dialog's values reach the database quoted, whatever they hold; a cancelled

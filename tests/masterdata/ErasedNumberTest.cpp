@@ -1,5 +1,5 @@
 #include "MasterdataFixture.h"
-#include "support/NumberBoxDriving.h"
+#include "support/BoxDriving.h"
 #include "support/UiDriving.h"
 
 #include "frame/MdiChild.h"
@@ -9,7 +9,6 @@
 #include "platform/GridView.h"
 
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -55,7 +54,6 @@ TEST_F(ErasedNumberTest, AnErasedOpeningBalanceIsRefusedAndNeverStored)
         {"供应商资料", [] { return static_cast<TRecordGridFrm *>(ShowMdiChild(ProviderFrm)); }, QStringLiteral("P09")},
     };
     const QString refusal = QStringLiteral("初始结欠金额不允许为空！");
-    MessagesTakeTheFocus(dialogs());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         dialogs().clear();
@@ -69,7 +67,7 @@ TEST_F(ErasedNumberTest, AnErasedOpeningBalanceIsRefusedAndNeverStored)
         bool shown = false;
         WhenModal<TInitAmountFrm>([&](TInitAmountFrm &dialog) {
             shown = true;
-            QDoubleSpinBox *box = dialog.ceInitAmount;
+            NumberBox *box = dialog.ceInitAmount;
             TypeThenErase(box, QStringLiteral("77"));
             QTest::mouseClick(button(&dialog, QStringLiteral("确定(Y)")), Qt::LeftButton);
             QTest::keyClick(box, Qt::Key_Return);

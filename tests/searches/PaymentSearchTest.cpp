@@ -80,8 +80,8 @@ protected:
     }
     static QString browse(TSingleSearchFrm *w, const QDate &from, const QDate &to)
     {
-        w->deFromDate->setDate(from.isNull() ? w->deFromDate->minimumDate() : from);
-        w->deToDate->setDate(to.isNull() ? w->deToDate->minimumDate() : to);
+        w->deFromDate->setDate(from);
+        w->deToDate->setDate(to);
         return failure(w->atBrowse);
     }
     static void select(TSingleSearchFrm *w, const QString &id)
@@ -131,23 +131,11 @@ TEST_F(PaymentSearchTest, BrowseListsThePaymentsOfItsKindInTheDateRange)
         EXPECT_DOUBLE_EQ(w->cgdSingle->footerValue("Amount").toDouble(), c.sum);
     }
 
-    // Refused ranges leave the grid as it was.
+    // A refused range leaves the grid as it was.
     TSingleSearchFrm *w = ShowMdiChild(PayInSearchFrm);
     ASSERT_EQ(browse(w, today, today), "");
-    const struct
-    {
-        QDate from;
-        QDate to;
-        QString error;
-    } refusals[] = {
-        {QDate(), today, "起始日期不允许为空!"},
-        {today, QDate(), "结束日期不允许为空!"},
-        {today, today.addDays(-1), "起始日期不能大于结束日期!"},
-    };
-    for (const auto &r : refusals) {
-        EXPECT_EQ(browse(w, r.from, r.to), r.error);
-        EXPECT_EQ(ids(w, "Pay_ID"), QStringList{inToday});
-    }
+    EXPECT_EQ(browse(w, today, today.addDays(-1)), "起始日期不能大于结束日期!");
+    EXPECT_EQ(ids(w, "Pay_ID"), QStringList{inToday});
     EXPECT_GE(w->cgdSingle->columnOf("Customer_Name"), 0);
     EXPECT_EQ(w->cgdSingle->columnOf("Pay_ID"), -1);
     w->grab().save("/tmp/pay/payin_search.png");

@@ -189,23 +189,10 @@ TEST_F(PurchaseInSearchTest, BrowseRefusesABadDateRangeAndLeavesTheGrid)
     ASSERT_EQ(window->cgdMaster->rowCount(), 1);
 
     const QDate today = QDate::currentDate();
-    struct Case { QDate from; QDate to; const char *message; };
-    for (const Case &c : {Case{{}, today, "起始日期不允许为空!"}, Case{today, {}, "结束日期不允许为空!"},
-                          Case{today.addDays(1), today, "起始日期不能大于结束日期!"}}) {
-        SCOPED_TRACE(c.message);
-        window->deFromDate->setDate(today);
-        window->deToDate->setDate(today);
-        if (c.from.isNull())
-            TDocumentSearchFrm::ClearDateEditor(window->deFromDate);
-        else
-            window->deFromDate->setDate(c.from);
-        if (c.to.isNull())
-            TDocumentSearchFrm::ClearDateEditor(window->deToDate);
-        else
-            window->deToDate->setDate(c.to);
-        EXPECT_EQ(failure(window->atBrowse), c.message);
-        EXPECT_EQ(window->cgdMaster->rowCount(), 1);
-    }
+    window->deFromDate->setDate(today.addDays(1));
+    window->deToDate->setDate(today);
+    EXPECT_EQ(failure(window->atBrowse), "起始日期不能大于结束日期!");
+    EXPECT_EQ(window->cgdMaster->rowCount(), 1);
 }
 
 TEST_F(PurchaseInSearchTest, AConditionWithAnOrRelationStaysInTheWarehouseAndState)

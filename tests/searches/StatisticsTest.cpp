@@ -355,24 +355,10 @@ TEST_F(StatisticsTest, DateRangeIsCheckedBeforeTheProcedureRuns)
     browse(window, Jan1, Jan31);
     ASSERT_EQ(window->cgdSingle->rowCount(), 2);
 
-    struct Case
-    {
-        QDate from;
-        QDate to;
-        const char *message;
-    };
-    const Case cases[] = {
-        {QDate(), Jan31, "起始日期不允许为空!"},
-        {Jan1, QDate(), "结束日期不允许为空!"},
-        {Jan31, Jan1, "起始日期不能大于结束日期!"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.message);
-        window->deFromDate->setDate(c.from.isValid() ? c.from : window->deFromDate->minimumDate());
-        window->deToDate->setDate(c.to.isValid() ? c.to : window->deToDate->minimumDate());
-        EXPECT_EQ(failure([window] { window->atBrowseExecute(); }), QString::fromUtf8(c.message));
-        EXPECT_EQ(window->cgdSingle->rowCount(), 2);
-    }
+    window->deFromDate->setDate(Jan31);
+    window->deToDate->setDate(Jan1);
+    EXPECT_EQ(failure([window] { window->atBrowseExecute(); }), QStringLiteral("起始日期不能大于结束日期!"));
+    EXPECT_EQ(window->cgdSingle->rowCount(), 2);
     // One day counts whole, also a sale entered late in the day.
     browse(window, Jan18, Jan18);
     EXPECT_NEAR(valueOf(window->adospSingle, QStringLiteral("Material_No"), QStringLiteral("C100"), QStringLiteral("Qty")).toDouble(),
