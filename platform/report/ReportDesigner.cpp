@@ -36,9 +36,12 @@ namespace {
 constexpr double CaptionHeight = 5;     // millimetres of the band caption strip in the drawing
 const QString DropQuestion = QStringLiteral("已有的数据未保存，是否放弃已有数据的更改？");
 
+// The designer's boxes keep an erased text as every number box does, but are read through the
+// spin box: each edit reads every box, and only a save refuses one that shows nothing, by the
+// name of its row (requireNumbers).
 QDoubleSpinBox *lengthBox(double max = LayoutLimits::Length)
 {
-    auto *box = new QDoubleSpinBox;
+    auto *box = new NumberBox(QString());
     box->setRange(0, max);
     box->setDecimals(1);
     box->setSuffix(QStringLiteral(" mm"));
@@ -225,7 +228,6 @@ void ReportDesigner::markUnchanged()
 void ReportDesigner::addNumberRow(QFormLayout *form, const QString &name, QAbstractSpinBox *box)
 {
     form->addRow(name, box);
-    NumberBox::KeepShown(box);
     m_numberFields.append({box, name});
 }
 
@@ -234,7 +236,7 @@ void ReportDesigner::addNumberRow(QFormLayout *form, const QString &name, QAbstr
 void ReportDesigner::requireNumbers()
 {
     for (const NumberField &field : std::as_const(m_numberFields))
-        NumberBox::Require(field.box, field.name);
+        ShownNumber::Require(field.box, field.name);
 }
 
 void ReportDesigner::buildActions()
@@ -375,13 +377,13 @@ QWidget *ReportDesigner::buildObjectPanel()
     m_text = new QLineEdit;
     m_text->setPlaceholderText(QStringLiteral("文字，表达式写在方括号中，例如 [Master.Operate_No]"));
     m_font = new QLineEdit;
-    m_size = new QDoubleSpinBox;
+    m_size = new NumberBox(QString());
     m_size->setRange(1, LayoutLimits::FontSize);
     m_bold = new QCheckBox(QStringLiteral("粗体"));
     m_frame = new QCheckBox(QStringLiteral("边框"));
     m_align = new QComboBox;
     m_align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
-    m_decimals = new QSpinBox;
+    m_decimals = new WholeNumberBox(QString());
     m_decimals->setRange(-1, LayoutLimits::Decimals);
     m_decimals->setSpecialValueText(QStringLiteral("原样"));
     m_lineWidth = lengthBox(LayoutLimits::LineWidth);
