@@ -383,7 +383,7 @@ TEST_F(GridRoutinesTest, ColumnsWidenForTypedRowsAndKeepTheUsersWidth)
     const int name = grid.columnOf("Material_Name");
     const int price = grid.columnOf("Retail_Price");
     const QFontMetrics metrics = grid.tableView()->fontMetrics();
-    grid.tableView()->horizontalHeader()->resizeSection(name, 40);      // the user's width
+    grid.tableView()->horizontalHeader()->resizeSection(name, 60);      // the user's width
 
     Recordset &rs = *grid.recordset();
     rs.append();
@@ -393,7 +393,7 @@ TEST_F(GridRoutinesTest, ColumnsWidenForTypedRowsAndKeepTheUsersWidth)
     rs.post();
     EXPECT_GE(grid.columnWidth(code), metrics.horizontalAdvance("6901234567892"));
     EXPECT_GE(grid.columnWidth(price), metrics.horizontalAdvance("123456.75"));
-    EXPECT_EQ(grid.columnWidth(name), 40);
+    EXPECT_EQ(grid.columnWidth(name), 60);
 
     rs.setValue("Material_No", QString(300, u'8'));
     rs.post();
@@ -401,11 +401,11 @@ TEST_F(GridRoutinesTest, ColumnsWidenForTypedRowsAndKeepTheUsersWidth)
     EXPECT_GE(grid.columnWidth(code), metrics.horizontalAdvance("6901234567892"));       // never narrower
 
     grid.bestFit();
-    EXPECT_EQ(grid.columnWidth(name), 40);
+    EXPECT_EQ(grid.columnWidth(name), 60);
 }
 
 // A footer sum shows whole, or as an elision mark alone when the user narrowed its column: never
-// cut into another number (252.4 read as "2.4").
+// cut into another number (252000.4 read as "2000.4").
 TEST_F(GridRoutinesTest, FooterSumsShowWholeOrAsAnElisionMark)
 {
     GridView grid;
@@ -415,13 +415,13 @@ TEST_F(GridRoutinesTest, FooterSumsShowWholeOrAsAnElisionMark)
     grid.show();
     const int price = grid.columnOf("Retail_Price");
     Recordset &rs = *grid.recordset();
-    for (double value : {120.2, 132.2}) {
+    for (double value : {120000.2, 132000.2}) {
         rs.append();
         rs.setValue("Material_No", "M");
         rs.setValue("Retail_Price", value);
         rs.post();
     }
-    EXPECT_EQ(grid.footerShownText(price), "252.4");
+    EXPECT_EQ(grid.footerShownText(price), "252000.4");
     grid.tableView()->horizontalHeader()->resizeSection(price, 12);
     const int narrowed = grid.columnWidth(price);
     EXPECT_EQ(grid.footerShownText(price), "…");
