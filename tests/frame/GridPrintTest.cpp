@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
@@ -124,6 +125,30 @@ TEST_F(GridPrintTest, EachWindowPrintsItsTitleAfterTheCompanyNameAsItAsks)
         EXPECT_EQ(printed.count(u'\f'), 1) << printed.toStdString();
         EXPECT_TRUE(printed.contains("第1页/共1页")) << printed.toStdString();
     }
+}
+
+// A figure wider than the column the person narrowed on the screen prints whole, within its
+// column: the print widens the column.
+TEST_F(GridPrintTest, AFigureWiderThanItsNarrowedColumnPrintsWithinItsColumn)
+{
+    exec("insert into Customer (Customer_No, Customer_Name, Customer_Type, Init_Amount, Credit_Amount)"
+         " values ('K01', '华联超市', '客户', 12345.67, 12345678901.25)");
+    TCustomerFrm *customers = ShowMdiChild(CustomerFrm);
+    customers->atValid->trigger();
+    GridView *grid = customers->cgdSingle;
+    grid->tableView()->horizontalHeader()->resizeSection(grid->columnOf("Credit_Amount"), 10);
+
+    const QList<PreviewPrint::PdfWord> words = PreviewPrint::pdfWords(print(customers->atPrint));
+    const auto boxOf = [&words](const QString &text) {
+        for (const PreviewPrint::PdfWord &word : words)
+            if (word.text == text)
+                return word.box;
+        ADD_FAILURE() << "not printed: " << text.toStdString();
+        return QRectF();
+    };
+    const QRectF figure = boxOf("12345678901.25");
+    EXPECT_GE(figure.left(), boxOf(grid->caption(grid->columnOf("Credit_Amount"))).left());
+    EXPECT_LE(figure.right(), boxOf(grid->caption(grid->columnOf("Linker"))).left());
 }
 
 // The simplified Chinese forms of the CJK font, on the screen and on the grid's paper.

@@ -422,7 +422,7 @@ TEST_F(GridRoutinesTest, FooterSumsShowWholeOrAsAnElisionMark)
         rs.post();
     }
     EXPECT_EQ(grid.footerShownText(price), "252000.4");
-    grid.tableView()->horizontalHeader()->resizeSection(price, 12);     // as narrow as the header lets it
+    grid.tableView()->horizontalHeader()->resizeSection(price, 12);
     const int narrowed = grid.columnWidth(price);
     EXPECT_EQ(grid.footerShownText(price), "…");
     rs.append();

@@ -22,7 +22,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -538,21 +537,6 @@ TEST_F(StatisticsTest, OpenFromDateCountsEveryDocumentOnce)
     }
 }
 
-namespace {
-
-// The figures a PDF's text holds, read as a person reads them, group separators aside: a cut
-// figure reads as another number, an exponent form as none.
-QList<double> figuresIn(const QString &text)
-{
-    static const QRegularExpression figure(QStringLiteral("(?<![\\d.,])-?\\d[\\d,]*(\\.\\d+)?(?![\\d.,eE])"));
-    QList<double> figures;
-    for (const QRegularExpressionMatch &match : figure.globalMatch(text))
-        figures << match.captured().remove(u',').toDouble();
-    return figures;
-}
-
-} // namespace
-
 // A year's purchases and sales in the tens of millions, of partners and goods with codes and
 // names of 40 characters, printed from each window's 打印 through the preview to a PDF file:
 // every column is on the paper and every figure whole, on numbered pages, in the simplified
@@ -595,7 +579,7 @@ TEST_F(StatisticsTest, WideStatisticsPrintEveryColumnAndFigureWholeOnNumberedPag
             for (int row = 0; row < grid.rowCount() && grid.columnType(column) == FieldType::Double; ++row)
                 figures << grid.cellValue(row, column).toDouble();
         }
-        const QList<double> read = figuresIn(printed);
+        const QList<double> read = PreviewPrint::figuresIn(printed);
         for (double figure : figures)
             EXPECT_TRUE(read.contains(figure)) << QString::number(figure, 'f', 6).toStdString() << "\n" << printed.toStdString();
 

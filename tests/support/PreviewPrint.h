@@ -9,6 +9,8 @@
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,36 @@ inline QString pdfFonts(const QString &path)
 inline QString pdfInfo(const QString &path)
 {
     return popplerOutput(QStringLiteral("pdfinfo"), {path});
+}
+
+// A word of a PDF and where it stands on its page, in points, as pdftotext -bbox finds it.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+
+inline QList<PdfWord> pdfWords(const QString &path)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    const QString boxes = popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    for (const QRegularExpressionMatch &match : word.globalMatch(boxes))
+        words.push_back({match.captured(5), QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                                                   QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
+    return words;
+}
+
+// The figures a PDF's text holds, read as a person reads them, group separators aside: a cut
+// figure reads as another number, an exponent form as none.
+inline QList<double> figuresIn(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("(?<![\\d.,])-?\\d[\\d,]*(\\.\\d+)?(?![\\d.,eE])"));
+    QList<double> figures;
+    for (const QRegularExpressionMatch &match : figure.globalMatch(text))
+        figures << match.captured().remove(u',').toDouble();
+    return figures;
 }
 
 inline bool havePdfToText()
