@@ -36,16 +36,27 @@ namespace {
 constexpr double CaptionHeight = 5;     // millimetres of the band caption strip in the drawing
 const QString DropQuestion = QStringLiteral("已有的数据未保存，是否放弃已有数据的更改？");
 
-// The designer's boxes keep an erased text as every number box does, but are read through the
-// spin box: each edit reads every box, and only a save refuses one that shows nothing, by the
-// name of its row (requireNumbers).
-QDoubleSpinBox *lengthBox(double max = LayoutLimits::Length)
+NumberBox *lengthBox(const QString &name, double max = LayoutLimits::Length)
 {
-    auto *box = new NumberBox(QString());
+    auto *box = new NumberBox(name);
     box->setRange(0, max);
     box->setDecimals(1);
     box->setSuffix(QStringLiteral(" mm"));
     return box;
+}
+
+// A number box in its form, under its name.
+template <class Box>
+void addNumberRow(QFormLayout *form, Box *box)
+{
+    form->addRow(box->name(), box);
+}
+
+// The number a box shows; `kept` while it shows none, which the save refuses.
+template <class Box, class Value>
+Value shownOr(Box *box, Value kept)
+{
+    return box->hasAcceptableInput() ? box->value() : kept;
 }
 
 QString bandLabel(const ReportBand &band)
@@ -225,18 +236,15 @@ void ReportDesigner::markUnchanged()
     m_unchanged = m_report.layout().toJson();
 }
 
-void ReportDesigner::addNumberRow(QFormLayout *form, const QString &name, QAbstractSpinBox *box)
-{
-    form->addRow(name, box);
-    m_numberFields.append({box, name});
-}
-
-// A box that shows no number is refused by its name. A box on a tab page not in front always
-// shows its number: a spin box hidden puts its value back into its text.
+// Reading a box that shows no number refuses it by its name. A box on a tab page not in front
+// always shows its number: a spin box hidden puts its value back into its text.
 void ReportDesigner::requireNumbers()
 {
-    for (const NumberField &field : std::as_const(m_numberFields))
-        ShownNumber::Require(field.box, field.name);
+    for (NumberBox *box : {m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom, m_bandHeight, m_x, m_y,
+                           m_width, m_height, m_size})
+        box->value();
+    m_decimals->value();
+    m_lineWidth->value();
 }
 
 void ReportDesigner::buildActions()
@@ -262,26 +270,22 @@ QWidget *ReportDesigner::buildPagePanel()
 {
     auto *panel = new QWidget;
     auto *form = new QFormLayout(panel);
-    m_pageWidth = lengthBox();
-    m_pageHeight = lengthBox();
-    m_left = lengthBox(LayoutLimits::Margin);
-    m_top = lengthBox(LayoutLimits::Margin);
-    m_right = lengthBox(LayoutLimits::Margin);
-    m_bottom = lengthBox(LayoutLimits::Margin);
+    m_pageWidth = lengthBox(QStringLiteral("纸张宽度"));
+    m_pageHeight = lengthBox(QStringLiteral("纸张高度"));
+    m_left = lengthBox(QStringLiteral("左边距"), LayoutLimits::Margin);
+    m_top = lengthBox(QStringLiteral("上边距"), LayoutLimits::Margin);
+    m_right = lengthBox(QStringLiteral("右边距"), LayoutLimits::Margin);
+    m_bottom = lengthBox(QStringLiteral("下边距"), LayoutLimits::Margin);
     m_pageWidth->setObjectName(QStringLiteral("pageWidth"));
     m_pageHeight->setObjectName(QStringLiteral("pageHeight"));
     m_left->setObjectName(QStringLiteral("leftMargin"));
     m_top->setObjectName(QStringLiteral("topMargin"));
     m_right->setObjectName(QStringLiteral("rightMargin"));
     m_bottom->setObjectName(QStringLiteral("bottomMargin"));
-    addNumberRow(form, QStringLiteral("纸张宽度"), m_pageWidth);
-    addNumberRow(form, QStringLiteral("纸张高度"), m_pageHeight);
-    addNumberRow(form, QStringLiteral("左边距"), m_left);
-    addNumberRow(form, QStringLiteral("上边距"), m_top);
-    addNumberRow(form, QStringLiteral("右边距"), m_right);
-    addNumberRow(form, QStringLiteral("下边距"), m_bottom);
-    for (QDoubleSpinBox *box : {m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom})
+    for (NumberBox *box : {m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom}) {
+        addNumberRow(form, box);
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { pageEdited(); });
+    }
     return panel;
 }
 
@@ -330,10 +334,10 @@ QWidget *ReportDesigner::buildBandPanel()
     buttons->addWidget(add);
     buttons->addWidget(remove);
     m_dataset = new QLineEdit;
-    m_bandHeight = lengthBox();
+    m_bandHeight = lengthBox(QStringLiteral("高度"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("数据集"), m_dataset);
-    addNumberRow(form, QStringLiteral("高度"), m_bandHeight);
+    addNumberRow(form, m_bandHeight);
     connect(m_dataset, &QLineEdit::textEdited, this, [this] { bandEdited(); });
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this] { bandEdited(); });
     layout->addWidget(m_bands);
@@ -366,10 +370,10 @@ QWidget *ReportDesigner::buildObjectPanel()
 
     m_objectForm = new QWidget;
     auto *form = new QFormLayout(m_objectForm);
-    m_x = lengthBox();
-    m_y = lengthBox();
-    m_width = lengthBox();
-    m_height = lengthBox();
+    m_x = lengthBox(QStringLiteral("左"));
+    m_y = lengthBox(QStringLiteral("上"));
+    m_width = lengthBox(QStringLiteral("宽"));
+    m_height = lengthBox(QStringLiteral("高"));
     m_x->setMinimum(-500);
     m_y->setMinimum(-500);
     m_width->setMinimum(-LayoutLimits::Length);
@@ -377,32 +381,30 @@ QWidget *ReportDesigner::buildObjectPanel()
     m_text = new QLineEdit;
     m_text->setPlaceholderText(QStringLiteral("文字，表达式写在方括号中，例如 [Master.Operate_No]"));
     m_font = new QLineEdit;
-    m_size = new NumberBox(QString());
+    m_size = new NumberBox(QStringLiteral("字号"));
     m_size->setRange(1, LayoutLimits::FontSize);
     m_bold = new QCheckBox(QStringLiteral("粗体"));
     m_frame = new QCheckBox(QStringLiteral("边框"));
     m_align = new QComboBox;
     m_align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
-    m_decimals = new WholeNumberBox(QString());
+    m_decimals = new WholeNumberBox(QStringLiteral("小数位"));
     m_decimals->setRange(-1, LayoutLimits::Decimals);
     m_decimals->setSpecialValueText(QStringLiteral("原样"));
-    m_lineWidth = lengthBox(LayoutLimits::LineWidth);
+    m_lineWidth = lengthBox(QStringLiteral("线宽"), LayoutLimits::LineWidth);
     m_symbology = new QComboBox;
     m_symbology->addItems({QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("code39"),
                            QStringLiteral("qrcode")});
     m_showText = new QCheckBox(QStringLiteral("显示条码文字"));
     m_picture = new QPushButton(QStringLiteral("选择图片..."));
-    addNumberRow(form, QStringLiteral("左"), m_x);
-    addNumberRow(form, QStringLiteral("上"), m_y);
-    addNumberRow(form, QStringLiteral("宽"), m_width);
-    addNumberRow(form, QStringLiteral("高"), m_height);
+    for (NumberBox *b : {m_x, m_y, m_width, m_height})
+        addNumberRow(form, b);
     form->addRow(QStringLiteral("内容"), m_text);
     form->addRow(QStringLiteral("字体"), m_font);
-    addNumberRow(form, QStringLiteral("字号"), m_size);
+    addNumberRow(form, m_size);
     form->addRow(QStringLiteral("对齐"), m_align);
-    addNumberRow(form, QStringLiteral("小数位"), m_decimals);
+    addNumberRow(form, m_decimals);
     form->addRow(m_bold, m_frame);
-    addNumberRow(form, QStringLiteral("线宽"), m_lineWidth);
+    addNumberRow(form, m_lineWidth);
     form->addRow(QStringLiteral("条码类型"), m_symbology);
     form->addRow(m_showText, m_picture);
     for (QDoubleSpinBox *b : {m_x, m_y, m_width, m_height, m_size, m_lineWidth})
@@ -548,12 +550,12 @@ void ReportDesigner::pageEdited()
     if (m_loading)
         return;
     PageSettings &page = m_report.layout().page;
-    page.width = m_pageWidth->value();
-    page.height = m_pageHeight->value();
-    page.left = m_left->value();
-    page.top = m_top->value();
-    page.right = m_right->value();
-    page.bottom = m_bottom->value();
+    page.width = shownOr(m_pageWidth, page.width);
+    page.height = shownOr(m_pageHeight, page.height);
+    page.left = shownOr(m_left, page.left);
+    page.top = shownOr(m_top, page.top);
+    page.right = shownOr(m_right, page.right);
+    page.bottom = shownOr(m_bottom, page.bottom);
     limitPage();
     refreshCanvas();
 }
@@ -579,7 +581,7 @@ void ReportDesigner::bandEdited()
     if (m_loading || !b)
         return;
     b->dataset = m_dataset->text().trimmed();
-    b->height = m_bandHeight->value();
+    b->height = shownOr(m_bandHeight, b->height);
     m_bands->item(m_band)->setText(bandLabel(*b));
     refreshCanvas();
 }
@@ -589,18 +591,18 @@ void ReportDesigner::objectEdited()
     ReportObject *o = object();
     if (m_loading || !o)
         return;
-    o->x = m_x->value();
-    o->y = m_y->value();
-    o->width = m_width->value();
-    o->height = m_height->value();
+    o->x = shownOr(m_x, o->x);
+    o->y = shownOr(m_y, o->y);
+    o->width = shownOr(m_width, o->width);
+    o->height = shownOr(m_height, o->height);
     o->text = m_text->text();
     o->font = m_font->text();
-    o->size = m_size->value();
+    o->size = shownOr(m_size, o->size);
     o->bold = m_bold->isChecked();
     o->frame = m_frame->isChecked();
     o->align = TextAlign(m_align->currentIndex());
-    o->decimals = m_decimals->value();
-    o->lineWidth = m_lineWidth->value();
+    o->decimals = shownOr(m_decimals, o->decimals);
+    o->lineWidth = shownOr(m_lineWidth, o->lineWidth);
     o->symbology = m_symbology->currentText();
     o->showText = m_showText->isChecked();
     m_objects->item(m_object)->setText(objectLabel(*o));

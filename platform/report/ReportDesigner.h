@@ -1,19 +1,17 @@
 #pragma once
 
+#include "platform/NumberBox.h"
 #include "platform/report/Report.h"
 
 #include <QDialog>
 
-class QAbstractSpinBox;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
 class QWidget;
 class DesignCanvas;
@@ -48,13 +46,6 @@ protected:
     void done(int result) override;
 
 private:
-    struct NumberField
-    {
-        QAbstractSpinBox *box;
-        QString name;
-    };
-
-    void addNumberRow(QFormLayout *form, const QString &name, QAbstractSpinBox *box);
     void requireNumbers();
     bool changed() const;
     bool mayDrop(const QString &question);
@@ -89,23 +80,22 @@ private:
     bool m_saved = false;
     bool m_loading = false;
     QByteArray m_unchanged;             // the layout as loaded or last saved
-    QVector<NumberField> m_numberFields;
     int m_band = -1;
     int m_object = -1;
 
-    QDoubleSpinBox *m_pageWidth, *m_pageHeight, *m_left, *m_top, *m_right, *m_bottom;
+    NumberBox *m_pageWidth, *m_pageHeight, *m_left, *m_top, *m_right, *m_bottom;
     QTableWidget *m_variables;
     QListWidget *m_bands;
     QComboBox *m_newBandType;
     QLineEdit *m_dataset;
-    QDoubleSpinBox *m_bandHeight;
+    NumberBox *m_bandHeight;
     QListWidget *m_objects;
     QComboBox *m_newObjectType;
-    QDoubleSpinBox *m_x, *m_y, *m_width, *m_height, *m_size, *m_lineWidth;
+    NumberBox *m_x, *m_y, *m_width, *m_height, *m_size, *m_lineWidth;
     QLineEdit *m_text, *m_font;
     QCheckBox *m_bold, *m_frame, *m_showText;
     QComboBox *m_align, *m_symbology;
-    QSpinBox *m_decimals;
+    WholeNumberBox *m_decimals;
     QPushButton *m_picture;
     QWidget *m_objectForm;
     DesignCanvas *m_canvas;
